@@ -91,7 +91,7 @@ void paintPanel(QFrame* f, QRgb c)
 
 } // namespace
 
-Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
+Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::Window), colourDialog_(colours)
 {
     loadEditorResources();
     for (const CursorSpot& c : kCursors)
@@ -195,6 +195,8 @@ Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
 }
 
 Tfdraw::~Tfdraw() = default;
+
+void Tfdraw::saveSettings() {}
 
 QWidget* Tfdraw::makeTopBar()
 {
