@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/editor/board.h"
+#include "display/editor/lastcolours.h"
 
 #include <QCursor>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -25,7 +27,8 @@ class QTimer;
 
 namespace mirovex::ui {
 class ColorDialog;
-}
+class ColourWheelPicker;
+} // namespace mirovex::ui
 
 namespace mirovex::editor {
 
@@ -51,6 +54,17 @@ public:
     // settings, the last-used colours and the secondary colour. The arrow
     // settings window calls it when it closes.
     void saveSettings();
+    // The display the toolbar is on, where the editor opens when its stored
+    // place is on no display (the primary display when unset).
+    void setHomeDisplay(std::function<QRect()> home) { home_ = std::move(home); }
+
+    const LastColours& lastColours() const { return strip_; }
+    ui::ColourWheelPicker& colourWheel() { return *wheel_; }
+    // Whether a write of the settings waits for the size slider to settle.
+    bool saveScheduled() const;
+
+    void setVisible(bool visible) override;
+
     BoardView& view() { return *view_; }
     // A control by its name (tests and later features).
     QAbstractButton* button(const QString& name) const;
@@ -60,6 +74,10 @@ public:
     using TextPrompt = std::function<std::optional<QString>()>;
     void setTextPrompt(TextPrompt prompt) { prompt_ = std::move(prompt); }
 
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     QWidget* makeToolbox();
     QWidget* makeTopBar();
@@ -67,6 +85,14 @@ private:
     void chooseTool(ToolId id);
     void sync();
     void showSample();
+    // The sample panel: a colour with its components, or the neutral state.
+    void setSample(std::optional<QRgb> colour);
+    void pickedColour(QRgb colour, bool secondary);
+    void chooseWithDialog(bool secondary);
+    void swatchClicked(int index, Qt::MouseButton button);
+    void showStrip();
+    void placeOnce();
+    void firstActivation();
     QCursor cursor(const char* name) const;
     void askForText(QPoint view);
 
@@ -86,6 +112,14 @@ private:
     QFrame* sizeBar_ = nullptr;
     QFrame* sizeFrame_ = nullptr;
     QLabel* status_ = nullptr;
+    ui::ColourWheelPicker* wheel_ = nullptr;
+    std::vector<QFrame*> swatches_;
+    LastColours strip_ = LastColours::defaults();
+    QTimer* saveTimer_ = nullptr;
+    std::function<QRect()> home_;
+    bool placed_ = false;
+    bool maximiseAtShow_ = false;
+    bool freshOpening_ = false;
     QFrame* primary_ = nullptr;
     QFrame* secondary_ = nullptr;
     QFrame* sample_ = nullptr;
