@@ -8,7 +8,6 @@
 #include "display/editor/progset.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -215,7 +214,10 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
     statusTimer_->start();
 
     // `LoadSettings` at creation; the place waits for the first showing.
-    board_.setToolSettings(readToolSettings(progsetPath()));
+    // The strip is read now as well: a save before the first activation (a
+    // window manager that never activates the editor) must write back what
+    // the file held, not the defaults.
+    loadSettings();
     board_.onColourPicked = [this](QRgb c) {
         if (strip_.pushIfNew(c))
             showStrip();
@@ -266,6 +268,10 @@ void Tfdraw::setVisible(bool visible)
         placeOnce();
         freshOpening_ = true;
     }
+    // Closed or hidden by its owner: the next opening reads the file again,
+    // so what changed must be in it.
+    if (!visible && isVisible())
+        saveSettings();
     QWidget::setVisible(visible);
 }
 
@@ -281,7 +287,9 @@ void Tfdraw::placeOnce()
     QRect home = home_ ? home_() : QRect();
     if (home.isEmpty() && QGuiApplication::primaryScreen())
         home = QGuiApplication::primaryScreen()->geometry();
-    setGeometry(editorPlacement(stored.normal, geometry(), displays, home));
+    // Nothing stored: the editor's own size in the middle of the toolbar's
+    // display.
+    setGeometry(editorPlacement(stored.stored ? stored.normal : QRect(), geometry(), displays, home));
     // A minimised state at the first "Draw" would hide the editor the
     // presenter just asked for: it opens normal.
     if (stored.status == 2)
@@ -295,12 +303,12 @@ bool Tfdraw::event(QEvent* e)
         // custom colours; a missing or damaged file keeps them.
         colourDialog_.load(settingsPath(QStringLiteral("color.cld")));
         if (std::exchange(freshOpening_, false))
-            firstActivation();
+            loadSettings();
     }
     return QWidget::event(e);
 }
 
-void Tfdraw::firstActivation()
+void Tfdraw::loadSettings()
 {
     // `LoadSettings` and `loadColors`: what the file holds now, with the
     // colours of its first two swatches.
@@ -311,12 +319,6 @@ void Tfdraw::firstActivation()
     board_.setSecondary(strip_.colours[1]);
     showStrip();
     sync();
-}
-
-void Tfdraw::closeEvent(QCloseEvent* e)
-{
-    saveSettings();
-    QWidget::closeEvent(e);
 }
 
 QWidget* Tfdraw::makeTopBar()

@@ -76,7 +76,6 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     QWidget* makeToolbox();
@@ -92,7 +91,7 @@ private:
     void swatchClicked(int index, Qt::MouseButton button);
     void showStrip();
     void placeOnce();
-    void firstActivation();
+    void loadSettings();
     QCursor cursor(const char* name) const;
     void askForText(QPoint view);
 

@@ -71,6 +71,8 @@ WindowPlace readWindowPlace(const QString& path, const QRect& own)
     WindowPlace p;
     p.normal = QRect(f.readInt(kPlace, "Levo", own.left()), f.readInt(kPlace, "Gor", own.top()),
                      f.readInt(kPlace, "Sirina", own.width()), f.readInt(kPlace, "Visina", own.height()));
+    for (const char* key : {"Levo", "Gor", "Sirina", "Visina"})
+        p.stored = p.stored || f.raw(kPlace, key).has_value();
     p.status = f.readInt(kPlace, "Status", 0);
     if (p.status < 0 || p.status > 2)
         p.status = 0;

@@ -19,6 +19,7 @@ namespace mirovex::editor {
 struct WindowPlace {
     QRect normal;
     int status = 0;
+    bool stored = false; // any of the four edges was in the file
 };
 
 struct Progset {

@@ -154,6 +154,7 @@ TEST(Progset, FreshFolderGivesTheDefaults)
     const WindowPlace p = readWindowPlace(path, kOwn);
     EXPECT_EQ(p.normal, kOwn);
     EXPECT_EQ(p.status, 0);
+    EXPECT_FALSE(p.stored);
 }
 
 TEST(Progset, RoundTripWritesEveryKey)
@@ -179,6 +180,7 @@ TEST(Progset, RoundTripWritesEveryKey)
     const WindowPlace p = readWindowPlace(path, kOwn);
     EXPECT_EQ(p.normal, s.place.normal);
     EXPECT_EQ(p.status, 2);
+    EXPECT_TRUE(p.stored);
 
     const QByteArray text = TestFolder::readAll(path);
     for (const char* key : {"[Velikost]", "Sirina=900", "Visina=700", "Levo=-300", "Gor=40", "Status=2", "[Pensize]",

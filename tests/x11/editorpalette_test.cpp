@@ -7,6 +7,7 @@
 #include "common/ui/colordialog.h"
 #include "common/ui/colourwheel.h"
 #include "common/ui/dialogs.h"
+#include "display/editor/boardview.h"
 #include "display/editor/drawwindow.h"
 #include "display/editor/progset.h"
 #include "tests/support/desktop.h"
@@ -56,6 +57,7 @@ private slots:
     void freshFolderGivesRedAndOrange();
     void wheelPressesAndDrag();
     void swatchClicks();
+    void pickToolPushesAndKeepsTheSample();
     void colourDialogsAndTheirFiles();
     void sizeWrittenOnceTheSliderSettles();
     void restartBringsEverythingBack();
@@ -144,6 +146,9 @@ void EditorPaletteTest::freshFolderGivesRedAndOrange()
     QCOMPARE(label("LTISk5"), QStringLiteral("255"));
     QCOMPARE(label("RLabel"), QStringLiteral(" "));
     QVERIFY(child("imgNislike")->isVisible());
+    // Nowhere stored: in the middle of the (toolbar's, here the primary) display.
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    QTRY_COMPARE_WITH_TIMEOUT(m_editor->geometry().center(), primary.center(), 5000);
 }
 
 void EditorPaletteTest::wheelPressesAndDrag()
@@ -249,6 +254,25 @@ void EditorPaletteTest::swatchClicks()
     QVERIFY(!after.contains(now.colours[4]));
 }
 
+void EditorPaletteTest::pickToolPushesAndKeepsTheSample()
+{
+    open();
+    m_editor->button(QStringLiteral("sb14"))->click();
+    BoardView& v = m_editor->view();
+    QVERIFY(click(v.viewport(), v.origin() + QPoint(100, 100), 1));
+    const QRgb paper = qRgb(250, 250, 250);
+    QTRY_COMPARE_WITH_TIMEOUT(m_editor->board().primary(), paper, 5000);
+    QCOMPARE(m_editor->lastColours().colours[0], paper);
+    QCOMPARE(label("RLabel"), QStringLiteral("R: 250"));
+    // Over the wheel and away again: the picture's sample stays.
+    QVERIFY(mouseAt(m_editor->colourWheel().wheel(), QPoint(66, 66)));
+    QTRY_COMPARE_WITH_TIMEOUT(label("RLabel"), QStringLiteral("R: 255"), 5000);
+    // Qt delivers the wheel's leave before pTbarva counts as under the mouse.
+    QVERIFY(mouseAt(child("pTbarva"), QPoint(5, 5)));
+    QCOMPARE(label("RLabel"), QStringLiteral("R: 255"));
+    QVERIFY(!child("imgNislike")->isVisible());
+}
+
 void EditorPaletteTest::colourDialogsAndTheirFiles()
 {
     open();
@@ -302,9 +326,13 @@ void EditorPaletteTest::colourDialogsAndTheirFiles()
     QVERIFY(!QFile::exists(color));
 
     // A cancelled dialog changes nothing.
-    ui::setModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+    int asked = 0;
+    ui::setModalRunner([&](QDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
     QVERIFY(click(child("pTbarva"), QPoint(20, 20), 1));
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 5000);
     QCOMPARE(m_editor->board().primary(), qRgb(10, 200, 30));
 
     // "color.cld" written beside it by the annotation program is read at
