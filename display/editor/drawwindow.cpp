@@ -243,8 +243,9 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
 
 Tfdraw::~Tfdraw()
 {
-    // Quit with the editor open and a size not yet written.
-    if (saveTimer_->isActive())
+    // The program quits with the editor open (no close comes), or a size
+    // waits to be written.
+    if (isVisible() || saveTimer_->isActive())
         saveSettings();
 }
 

@@ -386,6 +386,7 @@ void EditorPaletteTest::restartBringsEverythingBack()
     m_editor->button(QStringLiteral("sb5"))->click(); // the ellipse
     m_editor->findChild<QSlider*>(QStringLiteral("tbr"))->setValue(7);
     m_editor->toolSettings().setArrowLength(4);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_editor->saveScheduled(), 5000);
     QVERIFY(click(m_editor->colourWheel().wheel(), QPoint(30, 40), 3));
     QVERIFY(click(child("B9"), QPoint(11, 11), 1));
     QTRY_COMPARE_WITH_TIMEOUT(m_editor->lastColours().colours[0], b.primary(), 5000);
@@ -394,7 +395,8 @@ void EditorPaletteTest::restartBringsEverythingBack()
     const QRect place(140, 90, 900, 640);
     m_editor->setGeometry(place);
     QTRY_COMPARE_WITH_TIMEOUT(m_editor->geometry(), place, 5000);
-    m_editor->close();
+    // The program quits with the editor open: no close, only its end.
+    QVERIFY(!QFile::exists(progset()) || readLastColours(progset()) != strip);
     m_editor.reset();
 
     open();
