@@ -1,9 +1,13 @@
 #include "display/editor/drawwindow.h"
 
+#include "common/effects/imageeffects.h"
+#include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "display/editor/boardview.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -196,6 +201,70 @@ Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
 
 Tfdraw::~Tfdraw() = default;
 
+// The editor's picture as the image dialogs see it: their results go in
+// as whole-picture changes and the view follows.
+class Tfdraw::Holder : public ui::PictureHolder {
+public:
+    explicit Holder(Tfdraw& window) : w_(window) {}
+    QImage picture() const override { return w_.board_.picture(); }
+    bool setPicture(const QImage& picture, bool undoStep) override
+    {
+        const bool ok = w_.board_.putPicture(picture, undoStep);
+        w_.view_->refresh();
+        w_.sync();
+        return ok;
+    }
+
+private:
+    Tfdraw& w_;
+};
+
+QDialog* Tfdraw::dialog(const QString& objectName) const
+{
+    for (const auto& [which, d] : dialogs_)
+        if (d->objectName() == objectName)
+            return d;
+    return nullptr;
+}
+
+void Tfdraw::openDialog(Dialog which)
+{
+    if (!board_.hasPicture())
+        return;
+    board_.endStroke();
+    QDialog*& d = dialogs_[which];
+    if (!d) {
+        if (!policy_)
+            policy_ = ui::AdjustPolicy::displayProgram(settingsFolder());
+        if (!holder_)
+            holder_ = std::make_unique<Holder>(*this);
+        ui::FixedDialog* made = nullptr;
+        switch (which) {
+        case Dialog::Brightness:
+            made = new ui::TFBrigthness(*holder_, *policy_, this);
+            break;
+        case Dialog::Swap:
+            made = new ui::Tfdrawswapcolors(*holder_, *policy_, this);
+            break;
+        case Dialog::Rotate:
+            made = new ui::TFRotate(*holder_, *policy_, this);
+            break;
+        case Dialog::Splash:
+            break;
+        }
+        if (!made) {
+            dialogs_.erase(which);
+            return;
+        }
+        if (const QScreen* screen = this->screen())
+            made->placeCentred(screen->availableGeometry());
+        d = made;
+    }
+    ui::runModal(*d);
+    view_->refresh();
+    sync();
+}
+
 QWidget* Tfdraw::makeTopBar()
 {
     auto* bar = new QFrame(this);
@@ -263,8 +332,54 @@ QWidget* Tfdraw::makeTopBar()
         sync();
     });
     l->addWidget(sizeGroup);
+    l->addSpacing(20);
+
+    // The effects group: a name, a value, and the button that applies them;
+    // choosing either changes nothing by itself.
+    auto* effectsGroup = new QWidget(bar);
+    effectsGroup->setObjectName(QStringLiteral("GroupBoxEffects"));
+    auto* el = new QHBoxLayout(effectsGroup);
+    el->setContentsMargins(0, 0, 0, 0);
+    effect_ = new QComboBox(effectsGroup);
+    effect_->setObjectName(QStringLiteral("efectbox"));
+    effect_->addItems(effects::effectNames());
+    effect_->setMaxVisibleItems(16);
+    effect_->setCurrentText(QStringLiteral("Anti Alias"));
+    effectValue_ = new QSlider(Qt::Horizontal, effectsGroup);
+    effectValue_->setObjectName(QStringLiteral("tb1"));
+    effectValue_->setRange(1, 10);
+    effectValue_->setValue(1);
+    effectValue_->setFixedWidth(100);
+    auto* confirmEffect = new QToolButton(effectsGroup);
+    confirmEffect->setObjectName(QStringLiteral("SpeedButton13"));
+    confirmEffect->setText(QStringLiteral("Confirm Effect"));
+    el->addWidget(new QLabel(QStringLiteral("Effects"), effectsGroup));
+    el->addWidget(effect_);
+    el->addWidget(new QLabel(QStringLiteral("Value"), effectsGroup));
+    el->addWidget(effectValue_);
+    el->addWidget(confirmEffect);
+    connect(confirmEffect, &QToolButton::clicked, this, [this] {
+        busy([this] { board_.applyEffect(effect_->currentText(), effectValue_->value()); });
+    });
+    l->addWidget(effectsGroup);
+    effects_ = effectsGroup;
     l->addStretch();
     return bar;
+}
+
+void Tfdraw::busy(const std::function<void()>& work)
+{
+    if (!board_.hasPicture())
+        return;
+    // Large pictures take a moment: the cursor says so and the board takes
+    // no strokes meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    view_->setEnabled(false);
+    work();
+    view_->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    view_->refresh();
+    sync();
 }
 
 QWidget* Tfdraw::makeToolbox()
@@ -312,24 +427,30 @@ QWidget* Tfdraw::makeToolbox()
         tools_->addButton(b);
         connect(b, &QToolButton::clicked, this, [this, id = t.id] { chooseTool(id); });
     }
-    // The commands of the image dialogs and effects, shown until they come.
+    // The flips and the image adjustment dialogs.
     const struct {
         const char* name;
         const char* text;
         const char* hint;
+        std::function<void()> run;
     } commands[] = {
-        {"sb11", "FH", "Flip Horizontally"},       {"sb12", "FV", "Flip Vertically"},
-        {"sb15", "B/C", "Adjust Brightness / Contrast"}, {"r1", "Sw", "Swap Colors"},
-        {"SpeedButton5", "Sp", "Splash Colors"},   {"SpeedButton14", "Rot", "Rotate"},
+        {"sb11", "FH", "Flip Horizontally", [this] { busy([this] { board_.flip(Qt::Horizontal); }); }},
+        {"sb12", "FV", "Flip Vertically", [this] { busy([this] { board_.flip(Qt::Vertical); }); }},
+        {"sb15", "B/C", "Adjust Brightness / Contrast", [this] { openDialog(Dialog::Brightness); }},
+        {"r1", "Sw", "Swap Colors", [this] { openDialog(Dialog::Swap); }},
+        {"SpeedButton5", "Sp", "Splash Colors", [this] { openDialog(Dialog::Splash); }},
+        {"SpeedButton14", "Rot", "Rotate", [this] { openDialog(Dialog::Rotate); }},
     };
     for (const auto& c : commands) {
         auto* b = new QToolButton(toolbox_);
         b->setObjectName(QLatin1String(c.name));
         b->setText(QLatin1String(c.text));
         b->setToolTip(QLatin1String(c.hint));
-        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, c.run);
         place(b);
     }
+    // The splash dialog needs the colour wheel, which comes later.
+    button(QStringLiteral("SpeedButton5"))->setEnabled(false);
 
     // The eight brushes, one handler for all.
     brushes_ = new QButtonGroup(this);
@@ -457,6 +578,7 @@ void Tfdraw::sync()
     const bool picture = board_.hasPicture();
     toolbox_->setEnabled(picture);
     colours_->setEnabled(picture);
+    effects_->setEnabled(picture);
 
     const ToolId tool = board_.tool();
     if (auto it = toolButtons_.find(tool); it != toolButtons_.end()) {

@@ -4,6 +4,7 @@
 // wires controls to the board and shows the board's state.
 #pragma once
 
+#include "common/ui/adjustdialogs.h"
 #include "display/editor/board.h"
 
 #include <QCursor>
@@ -12,9 +13,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
+class QComboBox;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -47,7 +50,14 @@ public:
     using TextPrompt = std::function<std::optional<QString>()>;
     void setTextPrompt(TextPrompt prompt) { prompt_ = std::move(prompt); }
 
+    // What the image dialogs do here: the display program's policy, its
+    // colour file in the settings folder unless set otherwise.
+    void setAdjustPolicy(const ui::AdjustPolicy& policy) { policy_ = policy; }
+    // The image dialogs, once made (tests).
+    QDialog* dialog(const QString& objectName) const;
+
 private:
+    class Holder;
     QWidget* makeToolbox();
     QWidget* makeTopBar();
     QWidget* makeColourPanel();
@@ -56,11 +66,18 @@ private:
     void showSample();
     QCursor cursor(const char* name) const;
     void askForText(QPoint view);
+    // Runs a whole-picture command with the busy cursor, then shows its result.
+    void busy(const std::function<void()>& work);
+    enum class Dialog { Brightness, Swap, Splash, Rotate };
+    void openDialog(Dialog which);
 
     Board board_;
     BoardView* view_ = nullptr;
     QWidget* toolbox_ = nullptr;
     QWidget* colours_ = nullptr;
+    QWidget* effects_ = nullptr;
+    QComboBox* effect_ = nullptr;
+    QSlider* effectValue_ = nullptr;
     QButtonGroup* tools_ = nullptr;
     QButtonGroup* brushes_ = nullptr;
     std::map<ToolId, QToolButton*> toolButtons_;
@@ -82,6 +99,9 @@ private:
     QWidget* confirmBar_ = nullptr;
     QTimer* statusTimer_ = nullptr;
     TextPrompt prompt_;
+    std::optional<ui::AdjustPolicy> policy_;
+    std::unique_ptr<ui::PictureHolder> holder_;
+    std::map<Dialog, QDialog*> dialogs_;
     // The board cursors, loaded once by name.
     std::map<QString, QCursor> cursors_;
     QString cursorShown_ = QStringLiteral("-");
