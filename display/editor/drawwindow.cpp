@@ -96,7 +96,7 @@ void paintPanel(QFrame* f, QRgb c)
 
 } // namespace
 
-Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
+Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::Window), colourDialog_(colours)
 {
     loadEditorResources();
     for (const CursorSpot& c : kCursors)
@@ -235,7 +235,10 @@ void Tfdraw::openDialog(Dialog which)
     QDialog*& d = dialogs_[which];
     if (!d) {
         if (!policy_)
+        {
             policy_ = ui::AdjustPolicy::displayProgram(settingsFolder());
+            policy_->colours = &colourDialog_;
+        }
         if (!holder_)
             holder_ = std::make_unique<Holder>(*this);
         ui::FixedDialog* made = nullptr;
@@ -264,6 +267,8 @@ void Tfdraw::openDialog(Dialog which)
     view_->refresh();
     sync();
 }
+
+void Tfdraw::saveSettings() {}
 
 QWidget* Tfdraw::makeTopBar()
 {

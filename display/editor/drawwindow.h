@@ -26,6 +26,10 @@ class QToolButton;
 class QFrame;
 class QTimer;
 
+namespace mirovex::ui {
+class ColorDialog;
+}
+
 namespace mirovex::editor {
 
 class BoardView;
@@ -33,7 +37,9 @@ class BoardView;
 class Tfdraw : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfdraw(QWidget* parent = nullptr);
+    // `colours`: the display program's one colour dialog, shared with its
+    // other windows.
+    explicit Tfdraw(ui::ColorDialog& colours, QWidget* parent = nullptr);
     ~Tfdraw() override;
 
     // *Start*: the picture made from what the target display shows (nothing
@@ -41,6 +47,13 @@ public:
     void start(const QImage& shown);
 
     Board& board() { return board_; }
+    // The tool sizes and the arrowhead, one model for the board, the arrow
+    // settings and the settings file.
+    ToolSettings& toolSettings() { return board_.toolSettings(); }
+    // Writes every key of "progset.cfg": the window's place, the tool
+    // settings, the last-used colours and the secondary colour. The arrow
+    // settings window calls it when it closes.
+    void saveSettings();
     BoardView& view() { return *view_; }
     // A control by its name (tests and later features).
     QAbstractButton* button(const QString& name) const;
@@ -72,6 +85,7 @@ private:
     void openDialog(Dialog which);
 
     Board board_;
+    ui::ColorDialog& colourDialog_;
     BoardView* view_ = nullptr;
     QWidget* toolbox_ = nullptr;
     QWidget* colours_ = nullptr;

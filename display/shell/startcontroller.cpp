@@ -189,7 +189,7 @@ void StartController::showEditor()
     // window is never part of it.
     const QImage shown = mirror_->target().displayedPicture();
     if (!editor_)
-        editor_ = std::make_unique<editor::Tfdraw>();
+        editor_ = std::make_unique<editor::Tfdraw>(*colours_);
     editor_->start(shown);
     editor_->show();
     editor_->raise();
