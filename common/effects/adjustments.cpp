@@ -1,6 +1,7 @@
 #include "common/effects/adjustments.h"
 
 #include "common/effects/imageeffects.h"
+#include "common/effects/rows.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -8,12 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MIROVEX_ROWS __attribute__((target_clones("avx2", "default")))
-#else
-#define MIROVEX_ROWS
-#endif
 
 namespace mirovex::effects {
 

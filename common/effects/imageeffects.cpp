@@ -1,5 +1,7 @@
 #include "common/effects/imageeffects.h"
 
+#include "common/effects/rows.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,14 +13,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-// The row loops are written so that the compiler vectorises them; on x86-64
-// they also get an AVX2 build, picked when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MIROVEX_ROWS __attribute__((target_clones("avx2", "default")))
-#else
-#define MIROVEX_ROWS
-#endif
 
 namespace mirovex::effects {
 

@@ -5,6 +5,7 @@
 #include "common/ui/dialogs.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -58,13 +59,6 @@ void showImage(QLabel* box, const QImage& img)
     box->setPixmap(QPixmap::fromImage(fitted(img, box->size() - QSize(4, 4))));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -110,6 +104,81 @@ std::optional<QColor> chooseColour(const AdjustPolicy& policy, QWidget* parent, 
     return chosen;
 }
 
+// ---------------------------------------------------------------- shared parts
+
+void StartingPicture::take()
+{
+    start_ = holder_.picture().convertToFormat(QImage::Format_RGB32);
+    applied_ = false;
+}
+
+bool StartingPicture::apply(const std::function<void(QImage&)>& work)
+{
+    if (start_.isNull())
+        return false;
+    QImage full = start_.copy();
+    work(full);
+    if (full.isNull() || !holder_.setPicture(full, policy_.undoSteps))
+        return false;
+    applied_ = true;
+    return true;
+}
+
+void StartingPicture::putBack()
+{
+    if (applied_)
+        holder_.setPicture(start_, false);
+    applied_ = false;
+}
+
+void StartingPicture::close(bool cancelled)
+{
+    if (cancelled && policy_.cancelRestores)
+        putBack();
+    start_ = {};
+    applied_ = false;
+}
+
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+ClosingButtons addClosingButtons(QWidget* dialog, QBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    ClosingButtons b{dialogButton(dialog, "bbReset", QStringLiteral("Reset")), dialogButton(dialog, "bbOK", QStringLiteral("OK")),
+                     dialogButton(dialog, "bbApply", QStringLiteral("Apply To Original")),
+                     dialogButton(dialog, "bbCancel", QStringLiteral("Cancel"))};
+    row->addWidget(b.reset);
+    row->addStretch();
+    row->addWidget(b.ok);
+    row->addWidget(b.apply);
+    row->addWidget(b.cancel);
+    into->addLayout(row);
+    return b;
+}
+
+QFrame* colourPanel(QWidget* parent, const char* name, QSize size)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFixedSize(size);
+    f->setFrameShape(QFrame::Box);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void paintPanel(QFrame* panel, QRgb colour)
+{
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(colour));
+    panel->setPalette(pal);
+}
+
 // ---------------------------------------------------------------- placement
 
 std::optional<int> snappedLeft(QRect frame, QRect primary, int displays, bool needsTwoDisplays, int gap)
@@ -151,7 +220,7 @@ void FixedDialog::placeCentred(QRect area)
 void FixedDialog::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
-    if (isVisible())
+    if (snaps_ && isVisible())
         settle_->start();
 }
 
@@ -206,17 +275,7 @@ TFRotate::TFRotate(PictureHolder& holder, AdjustPolicy policy, QWidget* parent)
     options->addStretch();
     root->addLayout(options);
 
-    auto* buttons = new QHBoxLayout;
-    auto* reset = button(this, "bbReset", QStringLiteral("Reset"));
-    auto* ok = button(this, "bbOK", QStringLiteral("OK"));
-    auto* applyButton = button(this, "bbApply", QStringLiteral("Apply To Original"));
-    auto* cancel = button(this, "bbCancel", QStringLiteral("Cancel"));
-    buttons->addWidget(reset);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(applyButton);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    const auto [reset, ok, applyButton, cancel] = addClosingButtons(this, root);
 
     connect(tbAngle_, &QSlider::valueChanged, this, [this](int v) {
         if (edit1_->text() != QString::number(v))
@@ -354,17 +413,7 @@ TFBrigthness::TFBrigthness(PictureHolder& holder, AdjustPolicy policy, QWidget* 
     sbc_ = slider("sbc", QStringLiteral("Contrast "), 1);
     root->addLayout(sliders);
 
-    auto* buttons = new QHBoxLayout;
-    auto* reset = button(this, "bbReset", QStringLiteral("Reset"));
-    auto* ok = button(this, "bbOK", QStringLiteral("OK"));
-    auto* applyButton = button(this, "bbApply", QStringLiteral("Apply To Original"));
-    auto* cancel = button(this, "bbCancel", QStringLiteral("Cancel"));
-    buttons->addWidget(reset);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(applyButton);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    const auto [reset, ok, applyButton, cancel] = addClosingButtons(this, root);
 
     connect(sbs_, &QSlider::valueChanged, this, [this] { moved(effects::LastMoved::Brightness); });
     connect(sbc_, &QSlider::valueChanged, this, [this] { moved(effects::LastMoved::Contrast); });
@@ -386,9 +435,8 @@ TFBrigthness::TFBrigthness(PictureHolder& holder, AdjustPolicy policy, QWidget* 
 
 void TFBrigthness::showEvent(QShowEvent* event)
 {
-    start_ = holder_.picture();
-    small_ = fitted(start_, kBrightnessPreview);
-    applied_ = false;
+    start_.take();
+    small_ = fitted(start_.picture(), kBrightnessPreview);
     {
         const QSignalBlocker b(sbs_), c(sbc_);
         sbs_->setValue(0);
@@ -418,21 +466,14 @@ void TFBrigthness::rebuild()
 
 bool TFBrigthness::apply()
 {
-    if (start_.isNull())
-        return false;
-    QImage full = start_.convertToFormat(QImage::Format_RGB32);
-    effects::brightnessContrast(full, sbs_->value(), sbc_->value(), last_);
-    if (full.isNull() || !holder_.setPicture(full, policy_.undoSteps))
-        return false;
-    applied_ = true;
-    return true;
+    const int b = sbs_->value(), c = sbc_->value();
+    const effects::LastMoved last = last_;
+    return start_.apply([=](QImage& full) { effects::brightnessContrast(full, b, c, last); });
 }
 
 void TFBrigthness::done(int result)
 {
-    if (result == QDialog::Rejected && policy_.cancelRestores && applied_)
-        holder_.setPicture(start_, false);
-    start_ = {};
+    start_.close(result == QDialog::Rejected);
     small_ = {};
     shown_ = {};
     FixedDialog::done(result);
@@ -451,7 +492,7 @@ Tfdrawswapcolors::Tfdrawswapcolors(PictureHolder& holder, AdjustPolicy policy, Q
     root->addWidget(label);
     const char* captions[] = {"   RGB - > RBG", "   RGB - > BGR", "   RGB - > BRG", "   RGB - > GRB", "   RGB - > GBR"};
     for (int i = 0; i < 5; ++i) {
-        auto* b = button(this, "", QLatin1String(captions[i]));
+        auto* b = dialogButton(this, "", QLatin1String(captions[i]));
         b->setObjectName(QStringLiteral("r%1").arg(i + 1));
         b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 12px;"));
         root->addWidget(b);
@@ -463,7 +504,7 @@ Tfdrawswapcolors::Tfdrawswapcolors(PictureHolder& holder, AdjustPolicy policy, Q
             accept();
         });
     }
-    auto* cancel = button(this, "bbCancel", QStringLiteral("Cancel"));
+    auto* cancel = dialogButton(this, "bbCancel", QStringLiteral("Cancel"));
     root->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     fixSize();

@@ -13,9 +13,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +66,45 @@ struct AdjustPolicy {
     static AdjustPolicy annotateProgram(const QString& settingsFolder);
 };
 
+// The picture a dialog starts from: taken when it opens, worked at full
+// size when applied, and put back when the dialog is cancelled (where the
+// policy says so) or reset.
+class StartingPicture {
+public:
+    StartingPicture(PictureHolder& holder, const AdjustPolicy& policy) : holder_(holder), policy_(policy) {}
+    void take();
+    const QImage& picture() const { return start_; }
+    // `work` on a full-size copy, the result put into the holder (with an
+    // undo step where the policy keeps them).
+    bool apply(const std::function<void(QImage&)>& work);
+    // The starting picture back, when anything was applied.
+    void putBack();
+    // The dialog closes: cancelled, what was applied goes where the policy
+    // says; the copy is released either way.
+    void close(bool cancelled);
+
+private:
+    PictureHolder& holder_;
+    const AdjustPolicy& policy_;
+    QImage start_;
+    bool applied_ = false;
+};
+
+// A push button that is never the default one.
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text);
+// "Reset", "OK", "Apply To Original" and "Cancel" in a row below `into`.
+struct ClosingButtons {
+    QPushButton* reset;
+    QPushButton* ok;
+    QPushButton* apply;
+    QPushButton* cancel;
+};
+ClosingButtons addClosingButtons(QWidget* dialog, QBoxLayout* into);
+
+// A colour sample panel (`pTbarva`, `PanelRGB`, …) and its colour.
+QFrame* colourPanel(QWidget* parent, const char* name, QSize size);
+void paintPanel(QFrame* panel, QRgb colour);
+
 // Where a fixed dialog's left edge goes once a move has settled: its right
 // edge back on the primary display's right edge (less `gap`) when its left
 // edge lies beyond (primary right - its width + 1); nothing otherwise. With
@@ -81,6 +123,8 @@ public:
     void placeCentred(QRect area);
     // Fixes the size at what the layout wants.
     void fixSize();
+    // Off: the dialog stays wherever it is moved.
+    void setSnapBack(bool on) { snaps_ = on; }
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -88,6 +132,7 @@ protected:
 private:
     void snapBack();
     QTimer* settle_ = nullptr;
+    bool snaps_ = true;
     bool needsTwo_;
     int gap_;
 };
@@ -147,8 +192,8 @@ private:
     bool apply();
     PictureHolder& holder_;
     AdjustPolicy policy_;
-    QImage start_, small_, shown_;
-    bool applied_ = false;
+    StartingPicture start_{holder_, policy_};
+    QImage small_, shown_;
     effects::LastMoved last_ = effects::LastMoved::Brightness;
     QLabel* image1_ = nullptr;
     QLabel* image2_ = nullptr;

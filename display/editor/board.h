@@ -114,6 +114,7 @@ public:
     bool flip(Qt::Orientation direction);
     // The effects' random numbers; tests fix them.
     void setEffectsSeed(quint64 seed) { effectsRng_ = effects::Rng(seed); }
+    effects::Rng& effectsRandom() { return effectsRng_; }
 
     // --- text
     enum class TextState { None, Waiting, Placed };

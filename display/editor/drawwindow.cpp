@@ -2,18 +2,23 @@
 
 #include "common/effects/imageeffects.h"
 #include "common/settings/settingsfolder.h"
+#include "common/settings/settingsfile.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/splashdialog.h"
+#include "common/ui/textdialog.h"
+#include "display/editor/arrowsettings.h"
 #include "display/editor/boardview.h"
+#include "display/editor/newdocument.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,11 +30,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <system_error>
+#include <thread>
+
 static void loadEditorResources() { Q_INIT_RESOURCE(editor); }
 
 namespace mirovex::editor {
 
 namespace {
+
+std::function<bool(QImage&)> flipper(Qt::Orientation direction)
+{
+    return [direction](QImage& img) {
+        if (direction == Qt::Horizontal)
+            effects::flipHorizontally(img);
+        else
+            effects::flipVertically(img);
+        return !img.isNull();
+    };
+}
 
 struct CursorSpot {
     const char* name;
@@ -75,23 +94,6 @@ QIcon noToolIcon()
     p.setBrush(Qt::white);
     p.drawPath(arrow);
     return QIcon(pm);
-}
-
-QFrame* colourPanel(const char* name, QSize size, QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFixedSize(size);
-    f->setFrameShape(QFrame::Box);
-    f->setAutoFillBackground(true);
-    return f;
-}
-
-void paintPanel(QFrame* f, QRgb c)
-{
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgb(c));
-    f->setPalette(pal);
 }
 
 } // namespace
@@ -187,15 +189,6 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
     });
     statusTimer_->start();
 
-    prompt_ = [this]() -> std::optional<QString> {
-        QInputDialog dialog(this);
-        dialog.setWindowTitle(QStringLiteral("Mirovex"));
-        dialog.setLabelText(QStringLiteral("Text:"));
-        dialog.setInputMode(QInputDialog::TextInput);
-        if (ui::runModal(dialog) != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
-    };
     sync();
 }
 
@@ -219,6 +212,8 @@ private:
     Tfdraw& w_;
 };
 
+QDialog* Tfdraw::arrowSettings() const { return arrow_; }
+
 QDialog* Tfdraw::dialog(const QString& objectName) const
 {
     for (const auto& [which, d] : dialogs_)
@@ -234,25 +229,21 @@ void Tfdraw::openDialog(Dialog which)
     board_.endStroke();
     QDialog*& d = dialogs_[which];
     if (!d) {
-        if (!policy_)
-        {
-            policy_ = ui::AdjustPolicy::displayProgram(settingsFolder());
-            policy_->colours = &colourDialog_;
-        }
         if (!holder_)
             holder_ = std::make_unique<Holder>(*this);
         ui::FixedDialog* made = nullptr;
         switch (which) {
         case Dialog::Brightness:
-            made = new ui::TFBrigthness(*holder_, *policy_, this);
+            made = new ui::TFBrigthness(*holder_, adjustPolicy(), this);
             break;
         case Dialog::Swap:
-            made = new ui::Tfdrawswapcolors(*holder_, *policy_, this);
+            made = new ui::Tfdrawswapcolors(*holder_, adjustPolicy(), this);
             break;
         case Dialog::Rotate:
-            made = new ui::TFRotate(*holder_, *policy_, this);
+            made = new ui::TFRotate(*holder_, adjustPolicy(), this);
             break;
         case Dialog::Splash:
+            made = new ui::TfSplash(*holder_, adjustPolicy(), this);
             break;
         }
         if (!made) {
@@ -277,6 +268,12 @@ QWidget* Tfdraw::makeTopBar()
     bar->setFixedHeight(41);
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(6, 2, 6, 2);
+
+    auto* newDocument = new QToolButton(bar);
+    newDocument->setObjectName(QStringLiteral("sbnew"));
+    newDocument->setText(QStringLiteral("New"));
+    connect(newDocument, &QToolButton::clicked, this, [this] { newPicture(); });
+    l->addWidget(newDocument);
 
     auto* undo = new QToolButton(bar);
     undo->setObjectName(QStringLiteral("bbundo"));
@@ -364,7 +361,11 @@ QWidget* Tfdraw::makeTopBar()
     el->addWidget(effectValue_);
     el->addWidget(confirmEffect);
     connect(confirmEffect, &QToolButton::clicked, this, [this] {
-        busy([this] { board_.applyEffect(effect_->currentText(), effectValue_->value()); });
+        const QString name = effect_->currentText();
+        const int value = effectValue_->value();
+        // Under a selection no undo step: ending it keeps only the inside.
+        applyAside([this, name, value](QImage& img) { return effects::applyEffect(img, name, value, board_.effectsRandom()); },
+                   !board_.selecting());
     });
     l->addWidget(effectsGroup);
     effects_ = effectsGroup;
@@ -372,17 +373,35 @@ QWidget* Tfdraw::makeTopBar()
     return bar;
 }
 
-void Tfdraw::busy(const std::function<void()>& work)
+void Tfdraw::applyAside(const std::function<bool(QImage&)>& work, bool undoStep)
 {
-    if (!board_.hasPicture())
+    if (!board_.hasPicture() || working_)
         return;
-    // Large pictures take a moment: the cursor says so and the board takes
-    // no strokes meanwhile.
+    board_.endStroke();
+    working_ = true;
+    // A large picture takes a while: the work runs beside the window, which
+    // keeps painting; the cursor says so, and no input reaches the board or
+    // its commands until the picture comes back.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    view_->setEnabled(false);
-    work();
-    view_->setEnabled(true);
+    const QImage before = board_.picture();
+    QImage result = before;
+    bool ok = false;
+    QEventLoop wait;
+    try {
+        std::thread worker([&] {
+            ok = work(result);
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    } catch (const std::system_error&) {
+        ok = work(result); // no thread to be had: here, then
+    }
+    // Nothing else may have replaced the picture meanwhile.
+    if (ok && board_.picture().cacheKey() == before.cacheKey())
+        board_.putPicture(result, undoStep);
     QApplication::restoreOverrideCursor();
+    working_ = false;
     view_->refresh();
     sync();
 }
@@ -439,8 +458,8 @@ QWidget* Tfdraw::makeToolbox()
         const char* hint;
         std::function<void()> run;
     } commands[] = {
-        {"sb11", "FH", "Flip Horizontally", [this] { busy([this] { board_.flip(Qt::Horizontal); }); }},
-        {"sb12", "FV", "Flip Vertically", [this] { busy([this] { board_.flip(Qt::Vertical); }); }},
+        {"sb11", "FH", "Flip Horizontally", [this] { applyAside(flipper(Qt::Horizontal), true); }},
+        {"sb12", "FV", "Flip Vertically", [this] { applyAside(flipper(Qt::Vertical), true); }},
         {"sb15", "B/C", "Adjust Brightness / Contrast", [this] { openDialog(Dialog::Brightness); }},
         {"r1", "Sw", "Swap Colors", [this] { openDialog(Dialog::Swap); }},
         {"SpeedButton5", "Sp", "Splash Colors", [this] { openDialog(Dialog::Splash); }},
@@ -454,8 +473,6 @@ QWidget* Tfdraw::makeToolbox()
         connect(b, &QToolButton::clicked, this, c.run);
         place(b);
     }
-    // The splash dialog needs the colour wheel, which comes later.
-    button(QStringLiteral("SpeedButton5"))->setEnabled(false);
 
     // The eight brushes, one handler for all.
     brushes_ = new QButtonGroup(this);
@@ -487,15 +504,15 @@ QWidget* Tfdraw::makeColourPanel()
     colours_->setFixedWidth(90);
     auto* l = new QVBoxLayout(colours_);
     l->setContentsMargins(8, 8, 8, 8);
-    primary_ = colourPanel("pTbarva", QSize(61, 43), colours_);
-    secondary_ = colourPanel("pObarva", QSize(61, 35), colours_);
+    primary_ = ui::colourPanel(colours_, "pTbarva", QSize(61, 43));
+    secondary_ = ui::colourPanel(colours_, "pObarva", QSize(61, 35));
     primary_->setCursor(cursor("KAPALKA"));
     secondary_->setCursor(cursor("KAPALKA"));
     l->addWidget(primary_);
     l->addWidget(secondary_);
     l->addSpacing(12);
-    sample_ = colourPanel("PanelRGB", QSize(61, 43), colours_);
-    paintPanel(sample_, 0xff808080);
+    sample_ = ui::colourPanel(colours_, "PanelRGB", QSize(61, 43));
+    ui::paintPanel(sample_, 0xff808080);
     noSample_ = new QLabel(sample_);
     noSample_->setObjectName(QStringLiteral("imgNislike"));
     QPixmap none(61, 43);
@@ -547,6 +564,32 @@ void Tfdraw::chooseTool(ToolId id)
     board_.chooseTool(id);
     view_->refresh();
     sync();
+    showArrowSettings(id == ToolId::Arrow);
+}
+
+void Tfdraw::showArrowSettings(bool show)
+{
+    if (!show) {
+        if (arrow_)
+            arrow_->hide();
+        return;
+    }
+    if (!arrow_) {
+        arrow_ = new Tfarrow(board_, [this] { saveSettings(); }, this);
+        const QRect frame = frameGeometry();
+        arrow_->move(frame.x() + frame.width() - arrow_->frameGeometry().width(), frame.y() + 80);
+        arrow_->onSizeChanged = [this] { sync(); };
+    }
+    arrow_->show();
+    arrow_->raise();
+}
+
+void Tfdraw::hideEvent(QHideEvent* event)
+{
+    // The arrow settings live beside the editor and go with it.
+    if (arrow_ && arrow_->isVisible())
+        arrow_->close();
+    QWidget::hideEvent(event);
 }
 
 void Tfdraw::askForText(QPoint view)
@@ -554,15 +597,76 @@ void Tfdraw::askForText(QPoint view)
     // Asked once the press handler has returned: a dialog opened inside it
     // would take the release that belongs to the board.
     QTimer::singleShot(0, this, [this, view] {
-        const std::optional<QString> text = prompt_ ? prompt_() : std::nullopt;
-        if (!text || text->trimmed().isEmpty()) {
+        std::optional<TextLabel> label;
+        if (prompt_) {
+            if (const std::optional<QString> text = prompt_())
+                label = defaultTextLabel(*text);
+        } else {
+            label = textFromDialog();
+        }
+        if (!label || label->text.trimmed().isEmpty()) {
             chooseTool(ToolId::None);
             return;
         }
-        board_.placeText(defaultTextLabel(*text), view);
+        board_.placeText(*label, view);
         view_->refresh();
         sync();
     });
+}
+
+void Tfdraw::newPicture()
+{
+    if (!newDocument_) {
+        newDocument_ = new TfDrawNew(this);
+        if (const QScreen* screen = this->screen())
+            newDocument_->placeCentred(screen->availableGeometry());
+    }
+    // The proposal: the board area in tens, less a margin.
+    const QSize area = view_->viewport()->size();
+    newDocument_->propose({area.width() / 10 * 10 - 30, area.height() / 10 * 10 - 30});
+    if (ui::runModal(*newDocument_) != QDialog::Accepted)
+        return;
+    QImage picture(newDocument_->documentSize(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return;
+    picture.fill(newDocument_->background());
+    documentTitle_ = newDocument_->title();
+    board_.start(picture);
+    board_.setBrushStyle(paint::BrushStyle::Clear);
+    view_->pictureChanged();
+    sync();
+}
+
+std::optional<TextLabel> Tfdraw::textFromDialog()
+{
+    if (!text_) {
+        text_ = new ui::TfdrawText(settingsFolder(), adjustPolicy(), this);
+        if (const QScreen* screen = this->screen())
+            text_->placeCentred(screen->availableGeometry());
+    }
+    if (ui::runModal(*text_) != QDialog::Accepted)
+        return std::nullopt;
+    const ui::TextDialogState s = text_->state();
+    TextLabel l;
+    l.text = ui::textOf(s);
+    l.font = ui::textFont(s);
+    l.colour = colourFromValue(s.fontColour).rgb();
+    l.background = colourFromValue(s.colour).rgb();
+    l.alignment = ui::textAlignment(s);
+    l.transparent = s.transparent;
+    l.frame = s.frame;
+    l.frameWidth = s.frameWidth;
+    l.frameColour = colourFromValue(s.frameColour).rgb();
+    return l;
+}
+
+const ui::AdjustPolicy& Tfdraw::adjustPolicy()
+{
+    if (!policy_) {
+        policy_ = ui::AdjustPolicy::displayProgram(settingsFolder());
+        policy_->colours = &colourDialog_;
+    }
+    return *policy_;
 }
 
 void Tfdraw::showSample()
@@ -571,7 +675,7 @@ void Tfdraw::showSample()
         return;
     const QRgb c = *board_.sample();
     noSample_->hide();
-    paintPanel(sample_, c);
+    ui::paintPanel(sample_, c);
     red_->setText(QStringLiteral("R: %1").arg(qRed(c)));
     green_->setText(QStringLiteral("G: %1").arg(qGreen(c)));
     blue_->setText(QStringLiteral("B: %1").arg(qBlue(c)));
@@ -604,8 +708,8 @@ void Tfdraw::sync()
     const int h = board_.size();
     sizeBar_->setGeometry(4, (sizeFrame_->height() - h) / 2, sizeFrame_->width() - 8, h);
 
-    paintPanel(primary_, board_.primary());
-    paintPanel(secondary_, board_.secondary());
+    ui::paintPanel(primary_, board_.primary());
+    ui::paintPanel(secondary_, board_.secondary());
     status_->setText(board_.status());
     if (cursorShown_ != QLatin1String(toolInfo(tool).cursor)) {
         cursorShown_ = QLatin1String(toolInfo(tool).cursor);

@@ -2,6 +2,7 @@
 
 #include "common/effects/adjustments.h"
 #include "common/effects/imageeffects.h"
+#include "common/effects/rows.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-// The row loops are written so that the compiler vectorises them; on x86-64
-// they also get an AVX2 build, picked when the program loads, as the
-// capture's inversion does.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MIROVEX_ROWS __attribute__((target_clones("avx2", "default")))
-#else
-#define MIROVEX_ROWS
-#endif
 
 namespace mirovex::fx {
 
