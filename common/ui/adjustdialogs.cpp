@@ -507,6 +507,8 @@ Tfdrawswapcolors::Tfdrawswapcolors(PictureHolder& holder, AdjustPolicy policy, Q
     auto* cancel = dialogButton(this, "bbCancel", QStringLiteral("Cancel"));
     root->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wide enough for the caption to show whole.
+    setMinimumWidth(320);
     fixSize();
 }
 

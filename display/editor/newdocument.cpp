@@ -91,7 +91,10 @@ TfDrawNew::TfDrawNew(QWidget* parent) : ui::FixedDialog(parent)
     root->addLayout(form);
     range_ = new QLabel(this);
     range_->setObjectName(QStringLiteral("lRange"));
-    range_->setText(QStringLiteral("Each side %1 to %2 pixels").arg(effects::kMinDocumentSide).arg(effects::kMaxDocumentSide));
+    range_->setText(QStringLiteral("Each side %1 to %2 pixels, at most %3 pixels in all")
+                        .arg(effects::kMinDocumentSide)
+                        .arg(effects::kMaxDocumentSide)
+                        .arg(picture::kMaxPixels));
     root->addWidget(range_);
     auto* buttons = new QHBoxLayout;
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -126,12 +129,8 @@ void TfDrawNew::check()
 {
     const bool ok = effects::documentSizeAllowed(inputW_->text().toLongLong(), inputH_->text().toLongLong(), picture::kMaxPixels);
     ok_->setEnabled(ok);
+    // The range is always named; red while the size is outside it.
     range_->setStyleSheet(ok ? QString() : QStringLiteral("color: #c00000;"));
-    range_->setText(ok ? QStringLiteral("Each side %1 to %2 pixels").arg(effects::kMinDocumentSide).arg(effects::kMaxDocumentSide)
-                       : QStringLiteral("Each side %1 to %2 pixels, at most %3 pixels in all")
-                             .arg(effects::kMinDocumentSide)
-                             .arg(effects::kMaxDocumentSide)
-                             .arg(picture::kMaxPixels));
 }
 
 void TfDrawNew::showEvent(QShowEvent* event)
