@@ -49,14 +49,6 @@ MIROVEX_ROWS void swapRow(QRgb* p, int n, int mode)
     }
 }
 
-// Grey as the splash makes it: round(0.3 r + 0.59 g + 0.11 b), halves to even.
-inline int splashGrey(int r, int g, int b)
-{
-    const int s = 30 * r + 59 * g + 11 * b;
-    const int q = s / 100, rest = s - 100 * q;
-    return q + int(rest > 50 || (rest == 50 && (q & 1)));
-}
-
 } // namespace
 
 ChannelTable brightnessContrastTable(int brightness, int contrast, LastMoved last)
@@ -106,7 +98,7 @@ void splash(QImage& img, QRgb key, int range)
                               : pair == RedBlue ? near(r, kr) && near(b, kb)
                                                 : near(g, kg) && near(b, kb);
             if (!keep) {
-                const int v = splashGrey(r, g, b);
+                const int v = greyValue(r, g, b);
                 p[x] = pack(v, v, v);
             }
         }

@@ -62,6 +62,17 @@ constexpr bool fastFormsMatch()
     return true;
 }
 static_assert(fastFormsMatch());
+
+constexpr bool greyMatches()
+{
+    for (int s = 0; s <= 25500; ++s) {
+        const unsigned q = (unsigned(s) * 5243u) >> 19;
+        if (int(q) != s / 100)
+            return false;
+    }
+    return greyValue(5, 0, 0) == 2 && greyValue(15, 0, 0) == 4 && greyValue(255, 0, 0) == 76;
+}
+static_assert(greyMatches());
 static_assert(roundDiv(251, 20) * 20 % 256 == 4 && roundDiv(249, 20) * 20 == 240 && roundDiv(250, 20) * 20 == 240);
 
 bool usable(const QImage& img)
@@ -131,10 +142,7 @@ MIROVEX_ROWS void greyRow(QRgb* p, int n)
 {
     for (int x = 0; x < n; ++x) {
         const QRgb v = p[x];
-        const int s = 30 * red(v) + 59 * green(v) + 11 * blue(v);
-        const int q = s / 100, rest = s - 100 * q;
-        const int g = q + int((rest > 50) | ((rest == 50) & (q & 1)));
-        p[x] = kOpaque | QRgb(g) * 0x010101u;
+        p[x] = kOpaque | QRgb(greyValue(red(v), green(v), blue(v))) * 0x010101u;
     }
 }
 

@@ -22,6 +22,16 @@
 namespace mirovex::effects {
 
 // ---------------------------------------------------------------- point operations
+// round(0.3 r + 0.59 g + 0.11 b), halves to even, in whole numbers: the
+// hundredfold sum divided by 100 as a multiply and a shift (exact for every
+// sum a pixel can have), so that the loops using it vectorise.
+constexpr int greyValue(int r, int g, int b)
+{
+    const unsigned s = unsigned(30 * r + 59 * g + 11 * b);
+    const unsigned q = (s * 5243u) >> 19;
+    const unsigned rest = s - 100u * q;
+    return int(q + ((rest > 50u) | ((rest == 50u) & (q & 1u))));
+}
 void grey(QImage& img);                       // round(0.3 r + 0.59 g + 0.11 b) in all three
 void invert(QImage& img);                     // 255 - c
 enum class Channel { Red, Green, Blue };
