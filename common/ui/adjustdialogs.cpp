@@ -30,6 +30,14 @@ namespace {
 constexpr QSize kRotatePreview(360, 270);
 constexpr QSize kBrightnessPreview(300, 225);
 
+// The busy cursor while a whole picture is worked.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // A copy for the previews: the picture fitted into `box`, never enlarged.
 QImage fitted(const QImage& img, QSize box)
 {
@@ -116,6 +124,7 @@ bool StartingPicture::apply(const std::function<void(QImage&)>& work)
 {
     if (start_.isNull())
         return false;
+    const BusyCursor busy;
     QImage full = start_.copy();
     work(full);
     if (full.isNull() || !holder_.setPicture(full, policy_.undoSteps))
@@ -348,9 +357,13 @@ bool TFRotate::apply()
 {
     if (source_.isNull())
         return false;
+    std::optional<BusyCursor> busy;
+    busy.emplace();
     const std::optional<QImage> r =
         effects::rotated(source_, tbAngle_->value(), cbas_->isChecked(), background_, picture::kMaxPixels);
-    if (!r || !holder_.setPicture(*r, policy_.undoSteps)) {
+    const bool ok = r && holder_.setPicture(*r, policy_.undoSteps);
+    busy.reset();
+    if (!ok) {
         Message m;
         m.text = QStringLiteral("error 5032");
         m.icon = QMessageBox::Warning;
@@ -497,6 +510,7 @@ Tfdrawswapcolors::Tfdrawswapcolors(PictureHolder& holder, AdjustPolicy policy, Q
         b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 12px;"));
         root->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] {
+            const BusyCursor busy;
             QImage img = holder_.picture().convertToFormat(QImage::Format_RGB32);
             effects::swapChannels(img, i);
             if (!img.isNull())
