@@ -2,6 +2,8 @@
 
 #include "display/editor/boardgeometry.h"
 
+#include "common/effects/imageeffects.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -32,7 +34,9 @@ void copyOutside(const QImage& from, QImage& to, QRect keep)
 
 } // namespace
 
-Board::Board(qint64 undoBudget) : undo_(undoBudget), tool_(makeTool(ToolId::None))
+Board::Board(qint64 undoBudget)
+    : undo_(undoBudget), tool_(makeTool(ToolId::None)),
+      effectsRng_((quint64(std::random_device{}()) << 32) | std::random_device{}())
 {
     auto gen = std::make_shared<std::mt19937>(std::random_device{}());
     random_ = [gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(*gen); };
@@ -376,6 +380,61 @@ void Board::confirmPlacement(QRect panel)
     }
     placement_ = {};
     stateChanged();
+}
+
+bool Board::changePicture(const std::function<bool(QImage&)>& work, bool undoStep)
+{
+    if (!hasPicture())
+        return false;
+    endStroke();
+    // The work gets a picture sharing the pixels, which it copies as it
+    // first writes: whatever it leaves half done when it fails never reaches
+    // the picture.
+    QImage result = picture_;
+    if (!work(result) || result.isNull())
+        return false;
+    result = result.convertToFormat(QImage::Format_RGB32);
+    if (undoStep)
+        undo_.push(picture_);
+    else
+        undo_.recycle(std::move(picture_));
+    const bool resized = result.size() != picture_.size();
+    picture_ = std::move(result);
+    // A selection's snapshot of another size no longer fits the picture.
+    if (resized && selection_.active)
+        endSelection(false);
+    dirty_ = picture_.rect();
+    stateChanged();
+    return true;
+}
+
+bool Board::putPicture(const QImage& picture, bool undoStep)
+{
+    return changePicture(
+        [&picture](QImage& img) {
+            img = picture;
+            return true;
+        },
+        undoStep);
+}
+
+bool Board::applyEffect(const QString& name, int p)
+{
+    return changePicture([&](QImage& img) { return effects::applyEffect(img, name, p, effectsRng_); },
+                         !selection_.active);
+}
+
+bool Board::flip(Qt::Orientation direction)
+{
+    return changePicture(
+        [direction](QImage& img) {
+            if (direction == Qt::Horizontal)
+                effects::flipHorizontally(img);
+            else
+                effects::flipVertically(img);
+            return true;
+        },
+        true);
 }
 
 QRect Board::takeDirty()

@@ -5,6 +5,7 @@
 // positions and repaints what it reports as changed.
 #pragma once
 
+#include "common/effects/random.h"
 #include "common/paint/rastercanvas.h"
 #include "common/paint/shapes.h"
 #include "display/editor/textlabel.h"
@@ -97,6 +98,24 @@ public:
     bool selectionDragging() const { return selection_.dragging; }
     const QImage& selectionSnapshot() const { return selection_.snapshot; }
 
+    // --- whole-picture commands: effects, flips, the adjustment dialogs
+    // Runs `work` on a copy of the picture and puts the result in its place,
+    // pushing an undo step first when `undoStep`; when `work` fails the
+    // picture stays as it was and no step is pushed. A result of another
+    // size ends a selection without copying back.
+    bool changePicture(const std::function<bool(QImage&)>& work, bool undoStep);
+    // A result made elsewhere (a dialog's) in place of the picture.
+    bool putPicture(const QImage& picture, bool undoStep);
+    // "Confirm Effect": the named effect with the "Value" p, on the whole
+    // picture; no undo step while a selection is active (ending it keeps
+    // only what lies inside).
+    bool applyEffect(const QString& name, int p);
+    // "Flip Horizontally" (Qt::Horizontal) and "Flip Vertically".
+    bool flip(Qt::Orientation direction);
+    // The effects' random numbers; tests fix them.
+    void setEffectsSeed(quint64 seed) { effectsRng_ = effects::Rng(seed); }
+    effects::Rng& effectsRandom() { return effectsRng_; }
+
     // --- text
     enum class TextState { None, Waiting, Placed };
     TextState textState() const { return textState_; }
@@ -176,6 +195,7 @@ private:
     QRgb secondary_ = 0xffff8000; // orange
     bool twoHeads_ = false;
     paint::Random random_;
+    effects::Rng effectsRng_;
 
     Stroke stroke_;
     bool drawOnce_ = false;

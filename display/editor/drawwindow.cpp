@@ -1,37 +1,59 @@
 #include "display/editor/drawwindow.h"
 
+#include "common/effects/imageeffects.h"
+#include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/colordialog.h"
 #include "common/ui/colourwheel.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/splashdialog.h"
+#include "common/ui/textdialog.h"
+#include "display/editor/arrowsettings.h"
 #include "display/editor/boardview.h"
+#include "display/editor/newdocument.h"
 #include "display/editor/progset.h"
 
+#include <QApplication>
 #include <QButtonGroup>
-#include <QGuiApplication>
-#include <QMouseEvent>
-#include <QScreen>
+#include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <system_error>
+#include <thread>
 
 static void loadEditorResources() { Q_INIT_RESOURCE(editor); }
 
 namespace mirovex::editor {
 
 namespace {
+
+std::function<bool(QImage&)> flipper(Qt::Orientation direction)
+{
+    return [direction](QImage& img) {
+        if (direction == Qt::Horizontal)
+            effects::flipHorizontally(img);
+        else
+            effects::flipVertically(img);
+        return !img.isNull();
+    };
+}
 
 struct CursorSpot {
     const char* name;
@@ -111,13 +133,6 @@ QFrame* colourPanel(const char* name, QSize size, QWidget* parent)
     f->setFrameShape(QFrame::Box);
     f->setAutoFillBackground(true);
     return f;
-}
-
-void paintPanel(QFrame* f, QRgb c)
-{
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgb(c));
-    f->setPalette(pal);
 }
 
 } // namespace
@@ -229,15 +244,6 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
     saveTimer_->setInterval(300);
     connect(saveTimer_, &QTimer::timeout, this, &Tfdraw::saveSettings);
 
-    prompt_ = [this]() -> std::optional<QString> {
-        QInputDialog dialog(this);
-        dialog.setWindowTitle(QStringLiteral("Mirovex"));
-        dialog.setLabelText(QStringLiteral("Text:"));
-        dialog.setInputMode(QInputDialog::TextInput);
-        if (ui::runModal(dialog) != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
-    };
     sync();
 }
 
@@ -321,6 +327,71 @@ void Tfdraw::loadSettings()
     showStrip();
     sync();
 }
+// The editor's picture as the image dialogs see it: their results go in
+// as whole-picture changes and the view follows.
+class Tfdraw::Holder : public ui::PictureHolder {
+public:
+    explicit Holder(Tfdraw& window) : w_(window) {}
+    QImage picture() const override { return w_.board_.picture(); }
+    bool setPicture(const QImage& picture, bool undoStep) override
+    {
+        const bool ok = w_.board_.putPicture(picture, undoStep);
+        w_.view_->refresh();
+        w_.sync();
+        return ok;
+    }
+
+private:
+    Tfdraw& w_;
+};
+
+QDialog* Tfdraw::arrowSettings() const { return arrow_; }
+
+QDialog* Tfdraw::dialog(const QString& objectName) const
+{
+    for (const auto& [which, d] : dialogs_)
+        if (d->objectName() == objectName)
+            return d;
+    return nullptr;
+}
+
+void Tfdraw::openDialog(Dialog which)
+{
+    if (!board_.hasPicture())
+        return;
+    board_.endStroke();
+    QDialog*& d = dialogs_[which];
+    if (!d) {
+        if (!holder_)
+            holder_ = std::make_unique<Holder>(*this);
+        ui::FixedDialog* made = nullptr;
+        switch (which) {
+        case Dialog::Brightness:
+            made = new ui::TFBrigthness(*holder_, adjustPolicy(), this);
+            break;
+        case Dialog::Swap:
+            made = new ui::Tfdrawswapcolors(*holder_, adjustPolicy(), this);
+            break;
+        case Dialog::Rotate:
+            made = new ui::TFRotate(*holder_, adjustPolicy(), this);
+            break;
+        case Dialog::Splash:
+            made = new ui::TfSplash(*holder_, adjustPolicy(), this);
+            break;
+        }
+        if (!made) {
+            dialogs_.erase(which);
+            return;
+        }
+        if (const QScreen* screen = this->screen())
+            made->placeCentred(screen->availableGeometry());
+        d = made;
+    }
+    ui::runModal(*d);
+    view_->refresh();
+    sync();
+}
+
 
 QWidget* Tfdraw::makeTopBar()
 {
@@ -329,6 +400,12 @@ QWidget* Tfdraw::makeTopBar()
     bar->setFixedHeight(41);
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(6, 2, 6, 2);
+
+    auto* newDocument = new QToolButton(bar);
+    newDocument->setObjectName(QStringLiteral("sbnew"));
+    newDocument->setText(QStringLiteral("New"));
+    connect(newDocument, &QToolButton::clicked, this, [this] { newPicture(); });
+    l->addWidget(newDocument);
 
     auto* undo = new QToolButton(bar);
     undo->setObjectName(QStringLiteral("bbundo"));
@@ -391,8 +468,76 @@ QWidget* Tfdraw::makeTopBar()
         sync();
     });
     l->addWidget(sizeGroup);
+    l->addSpacing(20);
+
+    // The effects group: a name, a value, and the button that applies them;
+    // choosing either changes nothing by itself.
+    auto* effectsGroup = new QWidget(bar);
+    effectsGroup->setObjectName(QStringLiteral("GroupBoxEffects"));
+    auto* el = new QHBoxLayout(effectsGroup);
+    el->setContentsMargins(0, 0, 0, 0);
+    effect_ = new QComboBox(effectsGroup);
+    effect_->setObjectName(QStringLiteral("efectbox"));
+    effect_->addItems(effects::effectNames());
+    effect_->setMaxVisibleItems(16);
+    effect_->setCurrentText(QStringLiteral("Anti Alias"));
+    effectValue_ = new QSlider(Qt::Horizontal, effectsGroup);
+    effectValue_->setObjectName(QStringLiteral("tb1"));
+    effectValue_->setRange(1, 10);
+    effectValue_->setValue(1);
+    effectValue_->setFixedWidth(100);
+    auto* confirmEffect = new QToolButton(effectsGroup);
+    confirmEffect->setObjectName(QStringLiteral("SpeedButton13"));
+    confirmEffect->setText(QStringLiteral("Confirm Effect"));
+    el->addWidget(new QLabel(QStringLiteral("Effects"), effectsGroup));
+    el->addWidget(effect_);
+    el->addWidget(new QLabel(QStringLiteral("Value"), effectsGroup));
+    el->addWidget(effectValue_);
+    el->addWidget(confirmEffect);
+    connect(confirmEffect, &QToolButton::clicked, this, [this] {
+        const QString name = effect_->currentText();
+        const int value = effectValue_->value();
+        // Under a selection no undo step: ending it keeps only the inside.
+        applyAside([this, name, value](QImage& img) { return effects::applyEffect(img, name, value, board_.effectsRandom()); },
+                   !board_.selecting());
+    });
+    l->addWidget(effectsGroup);
+    effects_ = effectsGroup;
     l->addStretch();
     return bar;
+}
+
+void Tfdraw::applyAside(const std::function<bool(QImage&)>& work, bool undoStep)
+{
+    if (!board_.hasPicture() || working_)
+        return;
+    board_.endStroke();
+    working_ = true;
+    // A large picture takes a while: the work runs beside the window, which
+    // keeps painting; the cursor says so, and no input reaches the board or
+    // its commands until the picture comes back.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage before = board_.picture();
+    QImage result = before;
+    bool ok = false;
+    QEventLoop wait;
+    try {
+        std::thread worker([&] {
+            ok = work(result);
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    } catch (const std::system_error&) {
+        ok = work(result); // no thread to be had: here, then
+    }
+    // Nothing else may have replaced the picture meanwhile.
+    if (ok && board_.picture().cacheKey() == before.cacheKey())
+        board_.putPicture(result, undoStep);
+    QApplication::restoreOverrideCursor();
+    working_ = false;
+    view_->refresh();
+    sync();
 }
 
 QWidget* Tfdraw::makeToolbox()
@@ -440,22 +585,26 @@ QWidget* Tfdraw::makeToolbox()
         tools_->addButton(b);
         connect(b, &QToolButton::clicked, this, [this, id = t.id] { chooseTool(id); });
     }
-    // The commands of the image dialogs and effects, shown until they come.
+    // The flips and the image adjustment dialogs.
     const struct {
         const char* name;
         const char* text;
         const char* hint;
+        std::function<void()> run;
     } commands[] = {
-        {"sb11", "FH", "Flip Horizontally"},       {"sb12", "FV", "Flip Vertically"},
-        {"sb15", "B/C", "Adjust Brightness / Contrast"}, {"r1", "Sw", "Swap Colors"},
-        {"SpeedButton5", "Sp", "Splash Colors"},   {"SpeedButton14", "Rot", "Rotate"},
+        {"sb11", "FH", "Flip Horizontally", [this] { applyAside(flipper(Qt::Horizontal), true); }},
+        {"sb12", "FV", "Flip Vertically", [this] { applyAside(flipper(Qt::Vertical), true); }},
+        {"sb15", "B/C", "Adjust Brightness / Contrast", [this] { openDialog(Dialog::Brightness); }},
+        {"r1", "Sw", "Swap Colors", [this] { openDialog(Dialog::Swap); }},
+        {"SpeedButton5", "Sp", "Splash Colors", [this] { openDialog(Dialog::Splash); }},
+        {"SpeedButton14", "Rot", "Rotate", [this] { openDialog(Dialog::Rotate); }},
     };
     for (const auto& c : commands) {
         auto* b = new QToolButton(toolbox_);
         b->setObjectName(QLatin1String(c.name));
         b->setText(QLatin1String(c.text));
         b->setToolTip(QLatin1String(c.hint));
-        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, c.run);
         place(b);
     }
 
@@ -566,7 +715,7 @@ QWidget* Tfdraw::makeColourPanel()
 
 void Tfdraw::setSample(std::optional<QRgb> colour)
 {
-    paintPanel(sample_, colour.value_or(kNeutralSample));
+    ui::paintPanel(sample_, colour.value_or(kNeutralSample));
     noSample_->setVisible(!colour);
     red_->setText(colour ? QStringLiteral("R: %1").arg(qRed(*colour)) : QStringLiteral(" "));
     green_->setText(colour ? QStringLiteral("G: %1").arg(qGreen(*colour)) : QStringLiteral(" "));
@@ -615,7 +764,7 @@ void Tfdraw::swatchClicked(int index, Qt::MouseButton button)
 void Tfdraw::showStrip()
 {
     for (std::size_t i = 0; i < swatches_.size(); ++i) {
-        paintPanel(swatches_[i], strip_.colours[i]);
+        ui::paintPanel(swatches_[i], strip_.colours[i]);
         swatches_[i]->setToolTip(swatchHint(strip_.colours[i]));
     }
 }
@@ -645,6 +794,32 @@ void Tfdraw::chooseTool(ToolId id)
     board_.chooseTool(id);
     view_->refresh();
     sync();
+    showArrowSettings(id == ToolId::Arrow);
+}
+
+void Tfdraw::showArrowSettings(bool show)
+{
+    if (!show) {
+        if (arrow_)
+            arrow_->hide();
+        return;
+    }
+    if (!arrow_) {
+        arrow_ = new Tfarrow(board_, [this] { saveSettings(); }, this);
+        const QRect frame = frameGeometry();
+        arrow_->move(frame.x() + frame.width() - arrow_->frameGeometry().width(), frame.y() + 80);
+        arrow_->onSizeChanged = [this] { sync(); };
+    }
+    arrow_->show();
+    arrow_->raise();
+}
+
+void Tfdraw::hideEvent(QHideEvent* event)
+{
+    // The arrow settings live beside the editor and go with it.
+    if (arrow_ && arrow_->isVisible())
+        arrow_->close();
+    QWidget::hideEvent(event);
 }
 
 void Tfdraw::askForText(QPoint view)
@@ -652,15 +827,76 @@ void Tfdraw::askForText(QPoint view)
     // Asked once the press handler has returned: a dialog opened inside it
     // would take the release that belongs to the board.
     QTimer::singleShot(0, this, [this, view] {
-        const std::optional<QString> text = prompt_ ? prompt_() : std::nullopt;
-        if (!text || text->trimmed().isEmpty()) {
+        std::optional<TextLabel> label;
+        if (prompt_) {
+            if (const std::optional<QString> text = prompt_())
+                label = defaultTextLabel(*text);
+        } else {
+            label = textFromDialog();
+        }
+        if (!label || label->text.trimmed().isEmpty()) {
             chooseTool(ToolId::None);
             return;
         }
-        board_.placeText(defaultTextLabel(*text), view);
+        board_.placeText(*label, view);
         view_->refresh();
         sync();
     });
+}
+
+void Tfdraw::newPicture()
+{
+    if (!newDocument_) {
+        newDocument_ = new TfDrawNew(this);
+        if (const QScreen* screen = this->screen())
+            newDocument_->placeCentred(screen->availableGeometry());
+    }
+    // The proposal: the board area in tens, less a margin.
+    const QSize area = view_->viewport()->size();
+    newDocument_->propose({area.width() / 10 * 10 - 30, area.height() / 10 * 10 - 30});
+    if (ui::runModal(*newDocument_) != QDialog::Accepted)
+        return;
+    QImage picture(newDocument_->documentSize(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return;
+    picture.fill(newDocument_->background());
+    documentTitle_ = newDocument_->title();
+    board_.start(picture);
+    board_.setBrushStyle(paint::BrushStyle::Clear);
+    view_->pictureChanged();
+    sync();
+}
+
+std::optional<TextLabel> Tfdraw::textFromDialog()
+{
+    if (!text_) {
+        text_ = new ui::TfdrawText(settingsFolder(), adjustPolicy(), this);
+        if (const QScreen* screen = this->screen())
+            text_->placeCentred(screen->availableGeometry());
+    }
+    if (ui::runModal(*text_) != QDialog::Accepted)
+        return std::nullopt;
+    const ui::TextDialogState s = text_->state();
+    TextLabel l;
+    l.text = ui::textOf(s);
+    l.font = ui::textFont(s);
+    l.colour = colourFromValue(s.fontColour).rgb();
+    l.background = colourFromValue(s.colour).rgb();
+    l.alignment = ui::textAlignment(s);
+    l.transparent = s.transparent;
+    l.frame = s.frame;
+    l.frameWidth = s.frameWidth;
+    l.frameColour = colourFromValue(s.frameColour).rgb();
+    return l;
+}
+
+const ui::AdjustPolicy& Tfdraw::adjustPolicy()
+{
+    if (!policy_) {
+        policy_ = ui::AdjustPolicy::displayProgram(settingsFolder());
+        policy_->colours = &colourDialog_;
+    }
+    return *policy_;
 }
 
 void Tfdraw::showSample()
@@ -676,6 +912,7 @@ void Tfdraw::sync()
     const bool picture = board_.hasPicture();
     toolbox_->setEnabled(picture);
     colours_->setEnabled(picture);
+    effects_->setEnabled(picture);
 
     const ToolId tool = board_.tool();
     if (auto it = toolButtons_.find(tool); it != toolButtons_.end()) {
@@ -696,8 +933,8 @@ void Tfdraw::sync()
     const int h = board_.size();
     sizeBar_->setGeometry(4, (sizeFrame_->height() - h) / 2, sizeFrame_->width() - 8, h);
 
-    paintPanel(primary_, board_.primary());
-    paintPanel(secondary_, board_.secondary());
+    ui::paintPanel(primary_, board_.primary());
+    ui::paintPanel(secondary_, board_.secondary());
     status_->setText(board_.status());
     if (cursorShown_ != QLatin1String(toolInfo(tool).cursor)) {
         cursorShown_ = QLatin1String(toolInfo(tool).cursor);

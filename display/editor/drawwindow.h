@@ -4,6 +4,7 @@
 // wires controls to the board and shows the board's state.
 #pragma once
 
+#include "common/ui/adjustdialogs.h"
 #include "display/editor/board.h"
 #include "display/editor/lastcolours.h"
 
@@ -13,10 +14,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -24,6 +27,10 @@ class QSlider;
 class QToolButton;
 class QFrame;
 class QTimer;
+
+namespace mirovex::ui {
+class TfdrawText;
+}
 
 namespace mirovex::ui {
 class ColorDialog;
@@ -68,16 +75,28 @@ public:
     BoardView& view() { return *view_; }
     // A control by its name (tests and later features).
     QAbstractButton* button(const QString& name) const;
+    // The title given to the last new picture (the save dialog's proposal).
+    QString documentTitle() const { return documentTitle_; }
 
-    // What asks for a text to place; a one-line prompt by default. Returns
-    // nothing when the presenter cancels.
+    // What asks for a text to place in place of the text dialog (tests);
+    // returns nothing when the presenter cancels.
     using TextPrompt = std::function<std::optional<QString>()>;
     void setTextPrompt(TextPrompt prompt) { prompt_ = std::move(prompt); }
 
+    // What the image dialogs do here: the display program's policy, its
+    // colour file in the settings folder unless set otherwise.
+    void setAdjustPolicy(const ui::AdjustPolicy& policy) { policy_ = policy; }
+    // The arrow settings window, once the Arrow tool was chosen (tests).
+    QDialog* arrowSettings() const;
+    // The image dialogs, once made (tests).
+    QDialog* dialog(const QString& objectName) const;
+
 protected:
     bool event(QEvent* e) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    class Holder;
     QWidget* makeToolbox();
     QWidget* makeTopBar();
     QWidget* makeColourPanel();
@@ -94,12 +113,25 @@ private:
     void loadSettings();
     QCursor cursor(const char* name) const;
     void askForText(QPoint view);
+    // Runs a whole-picture command off the window's thread with the busy
+    // cursor, the board taking no input, then shows its result.
+    void applyAside(const std::function<bool(QImage&)>& work, bool undoStep);
+    enum class Dialog { Brightness, Swap, Splash, Rotate };
+    void openDialog(Dialog which);
+    std::optional<TextLabel> textFromDialog();
+    // "New": a picture of the new-document dialog's size and colour.
+    void newPicture();
+    void showArrowSettings(bool show);
+    const ui::AdjustPolicy& adjustPolicy();
 
     Board board_;
     ui::ColorDialog& colourDialog_;
     BoardView* view_ = nullptr;
     QWidget* toolbox_ = nullptr;
     QWidget* colours_ = nullptr;
+    QWidget* effects_ = nullptr;
+    QComboBox* effect_ = nullptr;
+    QSlider* effectValue_ = nullptr;
     QButtonGroup* tools_ = nullptr;
     QButtonGroup* brushes_ = nullptr;
     std::map<ToolId, QToolButton*> toolButtons_;
@@ -129,10 +161,18 @@ private:
     QWidget* confirmBar_ = nullptr;
     QTimer* statusTimer_ = nullptr;
     TextPrompt prompt_;
+    std::optional<ui::AdjustPolicy> policy_;
+    std::unique_ptr<ui::PictureHolder> holder_;
+    std::map<Dialog, QDialog*> dialogs_;
+    ui::TfdrawText* text_ = nullptr;
+    class TfDrawNew* newDocument_ = nullptr;
+    class Tfarrow* arrow_ = nullptr;
+    QString documentTitle_;
     // The board cursors, loaded once by name.
     std::map<QString, QCursor> cursors_;
     QString cursorShown_ = QStringLiteral("-");
     bool syncing_ = false;
+    bool working_ = false;
 };
 
 } // namespace mirovex::editor

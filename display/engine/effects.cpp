@@ -1,5 +1,9 @@
 #include "display/engine/effects.h"
 
+#include "common/effects/adjustments.h"
+#include "common/effects/imageeffects.h"
+#include "common/effects/rows.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,25 +11,12 @@
 #include <cstring>
 #include <vector>
 
-// The row loops are written so that the compiler vectorises them; on x86-64
-// they also get an AVX2 build, picked when the program loads, as the
-// capture's inversion does.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MIROVEX_ROWS __attribute__((target_clones("avx2", "default")))
-#else
-#define MIROVEX_ROWS
-#endif
-
 namespace mirovex::fx {
 
 namespace {
 
 constexpr QRgb kOpaque = 0xFF000000u;
-constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kWhite = 0xFFFFFFFFu;
-// Red and blue, and green on its own: sums of up to four channels fit in the
-// sixteen-bit lanes these leave, so one add serves two channels.
-constexpr QRgb kRedBlue = 0x00FF00FFu;
 constexpr QRgb kGreen = 0x0000FF00u;
 
 // Where red and blue lie within a pixel's four bytes in memory.
@@ -55,38 +46,13 @@ constexpr int contrastRule(int c)
 }
 constexpr int contrasted(int c) { return clampByte(2 * c - 127); }
 
-// 50 * round(c / 50) with halves to even. c / 50.0 is exact at the halves and
-// at least 1/50 away from them elsewhere, so this is what nearbyint gives.
-constexpr int posterizeRule(int c)
-{
-    const int q = c / 50, rest = c % 50;
-    return 50 * (rest > 25 || (rest == 25 && q % 2 == 1) ? q + 1 : q);
-}
-// The same as the number of steps passed: 25 and 125 and 225 round down.
-// Kept in bytes, so that the loop works on bytes.
-constexpr uchar posterized(uchar c)
-{
-    const auto steps = uchar((c > 25) + (c > 74) + (c > 125) + (c > 174) + (c > 225));
-    return uchar(steps * 50);
-}
-
-// 2500 * d div 255, truncated toward zero, for d = c - m in -255 .. 255.
-constexpr int saturationRule(int d) { return 2500 * d / 255; }
-// 642510 / 2^16 is 2500 / 255 to within 3e-6, too little to reach the next
-// integer for |d| <= 255; the bias makes the shift truncate negative values
-// toward zero, as the division does.
-constexpr int saturationDelta(int d) { return (d * 642510 + ((d >> 31) & 0xFFFF)) >> 16; }
-
 constexpr bool fastFormsMatch()
 {
     for (int s = 0; s <= 3 * 255; ++s)
         if (third(s) != s / 3)
             return false;
     for (int c = 0; c < 256; ++c)
-        if (contrasted(c) != contrastRule(c) || posterized(uchar(c)) != posterizeRule(c))
-            return false;
-    for (int d = -255; d <= 255; ++d)
-        if (saturationDelta(d) != saturationRule(d))
+        if (contrasted(c) != contrastRule(c))
             return false;
     return true;
 }
@@ -204,37 +170,6 @@ MIROVEX_ROWS void contrastRow(QRgb* p, int n)
     }
 }
 
-// Byte by byte, alpha included, then alpha put back: sixteen or thirty-two
-// channels to a vector instead of four or eight.
-MIROVEX_ROWS void posterizeRow(QRgb* p, int n)
-{
-    auto* bytes = reinterpret_cast<uchar*>(p);
-    for (int i = 0; i < 4 * n; ++i)
-        bytes[i] = posterized(bytes[i]);
-    for (int x = 0; x < n; ++x)
-        p[x] |= kOpaque;
-}
-
-MIROVEX_ROWS void saturateRow(QRgb* p, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        const QRgb v = p[x];
-        const int r = red(v), g = green(v), b = blue(v);
-        const int m = third(r + g + b);
-        p[x] = pack(clampByte(m + saturationDelta(r - m)), clampByte(m + saturationDelta(g - m)),
-                    clampByte(m + saturationDelta(b - m)));
-    }
-}
-
-MIROVEX_ROWS void solarizeRow(QRgb* p, int n)
-{
-    // (r + g + b) div 3 > 250 exactly when the sum reaches 753.
-    for (int x = 0; x < n; ++x) {
-        const QRgb v = p[x];
-        p[x] = red(v) + green(v) + blue(v) >= 753 ? v ^ 0x00FFFFFFu : v;
-    }
-}
-
 MIROVEX_ROWS void extractRow(QRgb* p, int n, int shift, bool keepOthers)
 {
     const QRgb channel = 0xFFu << shift;
@@ -243,33 +178,6 @@ MIROVEX_ROWS void extractRow(QRgb* p, int n, int shift, bool keepOthers)
         const QRgb v = p[x];
         const QRgb c = (v >> shift) & 0xFF;
         p[x] = (v & kept) | ((c - 11u < 139u) ? channel : 0u);
-    }
-}
-
-MIROVEX_ROWS void swapRow(QRgb* p, int n, int mode)
-{
-    const auto each = [p, n](auto f) {
-        for (int x = 0; x < n; ++x) {
-            const QRgb v = p[x];
-            p[x] = f(red(v), green(v), blue(v));
-        }
-    };
-    switch (mode) {
-    case 1:
-        each([](int r, int g, int b) { return pack(b, g, r); });
-        break;
-    case 2:
-        each([](int r, int g, int b) { return pack(g, b, r); });
-        break;
-    case 3:
-        each([](int r, int g, int b) { return pack(g, r, b); });
-        break;
-    case 4:
-        each([](int r, int g, int b) { return pack(b, r, g); });
-        break;
-    default:
-        each([](int r, int g, int b) { return pack(r, b, g); });
-        break;
     }
 }
 
@@ -312,75 +220,6 @@ void copyDisc(QImage& dst, const QImage& raw, QPoint mouse)
     }
 }
 
-// ---------------------------------------------------------------- neighbourhoods
-
-// Channels of four pixels averaged with >> 2, two lanes at a time.
-inline QRgb average4(QRgb a, QRgb b, QRgb c, QRgb d)
-{
-    const QRgb rb = (((a & kRedBlue) + (b & kRedBlue) + (c & kRedBlue) + (d & kRedBlue)) >> 2) & kRedBlue;
-    const QRgb g = (((a & kGreen) + (b & kGreen) + (c & kGreen) + (d & kGreen)) >> 2) & kGreen;
-    return kOpaque | rb | g;
-}
-
-void smooth(QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    // Left and above are read back after they were smoothed: the recursion is
-    // what gives this effect its smear, so it stays a walk in place. The left
-    // neighbour is carried in its lanes, so that only an add, a shift and a
-    // mask wait for the pixel before.
-    for (int y = 1; y < h - 1; ++y) {
-        const QRgb* up = line(img, y - 1);
-        QRgb* cur = line(img, y);
-        const QRgb* down = line(img, y + 1);
-        QRgb rb = cur[0] & kRedBlue, g = cur[0] & kGreen;
-        for (int x = 1; x < w - 1; ++x) {
-            const QRgb a = up[x], b = down[x], c = cur[x + 1];
-            const QRgb rbRest = (a & kRedBlue) + (b & kRedBlue) + (c & kRedBlue);
-            const QRgb gRest = (a & kGreen) + (b & kGreen) + (c & kGreen);
-            rb = ((rbRest + rb) >> 2) & kRedBlue;
-            g = ((gRest + g) >> 2) & kGreen;
-            cur[x] = kOpaque | rb | g;
-        }
-    }
-}
-
-MIROVEX_ROWS void embossRow(QRgb* __restrict cur, const QRgb* __restrict below, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        const QRgb p = cur[x], q = below[x + 3];
-        // 255 - c' per lane never borrows, and c + (255 - c') <= 510 stays in its lane.
-        const QRgb rb = (((kRedBlue - (q & kRedBlue)) + (p & kRedBlue)) >> 1) & kRedBlue;
-        const QRgb g = (((kGreen - (q & kGreen)) + (p & kGreen)) >> 1) & kGreen;
-        cur[x] = kOpaque | rb | g;
-    }
-}
-
-void emboss(QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    // Row y + 1 is still untouched when row y is worked, so no copy is needed.
-    for (int y = 0; y < h - 1; ++y)
-        embossRow(line(img, y), line(img, y + 1), w - 3);
-}
-
-void noise(QImage& img, Rng& rng)
-{
-    // The draws chain one into the next and set the pace; a local copy keeps
-    // the state in a register rather than in memory.
-    Rng local = rng;
-    const int w = img.width();
-    for (int y = 0, h = img.height(); y < h; ++y) {
-        QRgb* p = line(img, y);
-        for (int x = 0; x < w; ++x) {
-            const int n = int(local.below(50)) - 25;
-            const QRgb v = p[x];
-            p[x] = pack(clampByte(red(v) + n), clampByte(green(v) + n), clampByte(blue(v) + n));
-        }
-    }
-    rng = local;
-}
-
 // Bytes, alpha included: 5 * 255 - 4 * 255 leaves an opaque alpha opaque.
 MIROVEX_ROWS void sharpenRow(uchar* __restrict out, const uchar* __restrict up, const uchar* __restrict mid,
                              const uchar* __restrict down, int bytes)
@@ -411,86 +250,6 @@ void sharpen(QImage& img, Scratch& scratch)
         uchar* mid = keep.scanLine(y & 1);
         std::memcpy(mid, img.constScanLine(y), rowBytes);
         sharpenRow(img.scanLine(y), keep.constScanLine((y - 1) & 1), mid, img.constScanLine(y + 1), w * 4);
-    }
-}
-
-// Edges replicate: row 0 is its own row above, the last row its own row
-// below, and likewise the first and last columns. The walk is in place, top to
-// bottom and left to right, and every read sees the picture as it is at that
-// moment: rows above are already blurred, and a row that stands in for its own
-// neighbour shows its left part already blurred.
-MIROVEX_ROWS void splitBlurMiddle(QRgb* __restrict cur, const QRgb* __restrict up, const QRgb* __restrict down, int w)
-{
-    for (int x = 1; x < w - 1; ++x)
-        cur[x] = average4(up[x - 1], down[x - 1], up[x + 1], down[x + 1]);
-}
-
-void splitBlur(QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    for (int y = 0; y < h; ++y) {
-        QRgb* cur = line(img, y);
-        const QRgb* up = y > 0 ? line(img, y - 1) : cur;
-        const QRgb* down = y < h - 1 ? line(img, y + 1) : cur;
-        if (up != cur && down != cur && w > 2) {
-            cur[0] = average4(up[0], down[0], up[1], down[1]);
-            splitBlurMiddle(cur, up, down, w);
-            cur[w - 1] = average4(up[w - 2], down[w - 2], up[w - 1], down[w - 1]);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            const int l = x > 0 ? x - 1 : 0, r = x < w - 1 ? x + 1 : w - 1;
-            cur[x] = average4(up[l], down[l], up[r], down[r]);
-        }
-    }
-}
-
-// The trace palette is a direct 3-3-2 index (r >> 5, g >> 5, b >> 6); two
-// pixels share an index exactly when these bits agree.
-MIROVEX_ROWS void traceIndexRow(std::uint8_t* __restrict out, const QRgb* __restrict in, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        const QRgb p = in[x];
-        out[x] = std::uint8_t(((p >> 16) & 0xE0) | ((p >> 11) & 0x1C) | ((p >> 6) & 0x03));
-    }
-}
-
-void trace(QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    if (w < 3 || h < 2)
-        return;
-    // Indices of the picture as it was: painting never changes what later
-    // comparisons see. Painting reaches only the row scanned and the one
-    // below it, so two rows of indices, filled ahead, are enough.
-    std::vector<std::uint8_t> rows(std::size_t(2) * std::size_t(w));
-    std::uint8_t* idx[2] = {rows.data(), rows.data() + w};
-    traceIndexRow(idx[0], line(img, 0), w);
-    traceIndexRow(idx[1], line(img, 1), w);
-    int first = -1; // the first index, fixed by the first place that differs
-    for (int y = 0; y < h - 1; ++y) {
-        const std::uint8_t* ci = idx[y & 1];
-        const std::uint8_t* bi = idx[(y + 1) & 1];
-        QRgb* cur = line(img, y);
-        QRgb* below = line(img, y + 1);
-        const auto compare = [&first](QRgb& p, int pi, QRgb& q, int qi) {
-            if (pi == qi)
-                return;
-            if (first < 0) {
-                p = kBlack;
-                first = qi;
-            } else if (pi == first) {
-                q = kBlack;
-            } else {
-                p = kBlack;
-            }
-        };
-        for (int x = 0; x < w - 2; ++x) {
-            compare(cur[x], ci[x], cur[x + 1], ci[x + 1]);
-            compare(cur[x], ci[x], below[x], bi[x]);
-        }
-        if (y + 2 < h)
-            traceIndexRow(idx[y & 1], line(img, y + 2), w);
     }
 }
 
@@ -594,13 +353,13 @@ void applyCode(int code, QImage& picture, Rng& rng, Scratch& scratch)
     };
     switch (code) {
     case kSmoothing:
-        smooth(picture);
+        effects::antiAlias(picture);
         break;
     case kContrast:
         inPlaceRows(picture, contrastRow);
         break;
     case kEmboss:
-        emboss(picture);
+        effects::emboss(picture);
         break;
     case kExtractBlue:
         extract(0, false);
@@ -621,31 +380,31 @@ void applyCode(int code, QImage& picture, Rng& rng, Scratch& scratch)
         extract(16, true);
         break;
     case kMonoNoise:
-        noise(picture, rng);
+        effects::monoNoise(picture, 50, rng);
         break;
     case kSaturation:
-        inPlaceRows(picture, saturateRow);
+        effects::saturation(picture, 2500);
         break;
     case kSharpen:
         sharpen(picture, scratch);
         break;
     case kSplitBlur:
-        splitBlur(picture);
+        effects::splitBlur(picture, 1);
         break;
     case kTrace:
-        trace(picture);
+        effects::trace(picture, 1);
         break;
     case kWavy:
         wavy(picture, rng);
         break;
     case kPosterize:
-        inPlaceRows(picture, posterizeRow);
+        effects::posterize(picture, 50);
         break;
     case kSemiOpaque:
         semiOpaque(picture);
         break;
     case kSolarize:
-        inPlaceRows(picture, solarizeRow);
+        effects::solarize(picture, 250);
         break;
     default:
         break;
@@ -654,9 +413,8 @@ void applyCode(int code, QImage& picture, Rng& rng, Scratch& scratch)
 
 void swapChannels(QImage& picture, int mode)
 {
-    if (!usable(picture))
-        return;
-    inPlaceRows(picture, [mode](QRgb* p, int n) { swapRow(p, n, mode); });
+    if (usable(picture))
+        effects::swapChannels(picture, mode);
 }
 
 bool EffectState::worksOnParts() const

@@ -5,6 +5,8 @@
 // display, and nothing allocates per frame once its buffers have the size.
 #pragma once
 
+#include "common/effects/random.h"
+
 #include <QImage>
 #include <QPoint>
 
@@ -64,24 +66,9 @@ struct EffectState {
     bool changesByItself() const { return code == kMonoNoise || code == kWavy; }
 };
 
-// Fast random numbers for the noise and the waves: xorshift64*, seeded once,
-// replaceable by a fixed seed in tests.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed = 0x9E3779B97F4A7C15ull) : s_(seed ? seed : 1) {}
-    std::uint32_t next()
-    {
-        s_ ^= s_ >> 12;
-        s_ ^= s_ << 25;
-        s_ ^= s_ >> 27;
-        return std::uint32_t((s_ * 0x2545F4914F6CDD1Dull) >> 32);
-    }
-    // 0 .. n-1, n > 0.
-    std::uint32_t below(std::uint32_t n) { return std::uint32_t((std::uint64_t(next()) * n) >> 32); }
-
-private:
-    std::uint64_t s_;
-};
+// The random numbers of the noise and the waves, shared with the editors'
+// picture effects.
+using Rng = effects::Rng;
 
 // One frame for the effect stage.
 struct Frame {

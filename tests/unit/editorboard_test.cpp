@@ -476,3 +476,83 @@ TEST(UndoRing, RunningOutOfMemoryDropsStepsInsteadOfFailing)
     EXPECT_FALSE(ring.makeWritable(picture));
     EXPECT_EQ(picture.constBits(), elsewhere.constBits());
 }
+
+TEST_F(BoardTest, EffectsAccumulateAndUndoOneAtATime)
+{
+    const QImage start = gradient(20, 10);
+    QImage inverted = start;
+    inverted.invertPixels();
+    board.start(start);
+    ASSERT_TRUE(board.applyEffect(QStringLiteral("Invert"), 1));
+    EXPECT_EQ(board.picture(), inverted);
+    ASSERT_TRUE(board.applyEffect(QStringLiteral("Invert"), 1));
+    EXPECT_EQ(board.picture(), start);
+    EXPECT_EQ(board.undoSteps(), 2);
+    board.undo();
+    EXPECT_EQ(board.picture(), inverted) << "one Undo goes back to the first press";
+
+    // A name that is no effect: nothing, and no step.
+    EXPECT_FALSE(board.applyEffect(QStringLiteral("Sharpen"), 1));
+    EXPECT_EQ(board.undoSteps(), 1);
+    EXPECT_EQ(board.picture(), inverted);
+
+    // Work that fails half way leaves the picture as it was, without a step.
+    EXPECT_FALSE(board.changePicture(
+        [](QImage& img) {
+            img.fill(Qt::red);
+            return false;
+        },
+        true));
+    EXPECT_EQ(board.picture(), inverted);
+    EXPECT_EQ(board.undoSteps(), 1);
+
+    // "Turn" gives the picture the other shape; Undo brings the first back.
+    ASSERT_TRUE(board.applyEffect(QStringLiteral("Turn"), 1));
+    EXPECT_EQ(board.picture().size(), QSize(10, 20));
+    board.undo();
+    EXPECT_EQ(board.picture(), inverted);
+}
+
+TEST_F(BoardTest, Flips)
+{
+    const QImage start = gradient(7, 5);
+    board.start(start);
+    ASSERT_TRUE(board.flip(Qt::Horizontal));
+    EXPECT_EQ(board.picture(), start.mirrored(true, false));
+    ASSERT_TRUE(board.flip(Qt::Vertical));
+    EXPECT_EQ(board.picture(), start.mirrored(true, true));
+    EXPECT_EQ(board.undoSteps(), 2);
+    board.undo();
+    board.undo();
+    EXPECT_EQ(board.picture(), start);
+
+    Board empty{qint64(1) << 30};
+    EXPECT_FALSE(empty.flip(Qt::Horizontal));
+    EXPECT_FALSE(empty.applyEffect(QStringLiteral("Invert"), 1));
+}
+
+TEST_F(BoardTest, EffectsUnderASelection)
+{
+    const QImage white = filled(40, 30, qRgb(255, 255, 255));
+    board.start(white);
+    board.setSelecting(true);
+    drag(board, {{10, 5}, {30, 20}}, {30, 20});
+    const int steps = board.undoSteps();
+    // The whole picture changes, no step is pushed, and ending the selection
+    // keeps only what lies inside.
+    ASSERT_TRUE(board.applyEffect(QStringLiteral("Invert"), 1));
+    EXPECT_EQ(board.undoSteps(), steps);
+    EXPECT_EQ(board.picture().pixel(0, 0), qRgb(0, 0, 0));
+    board.setSelecting(false);
+    EXPECT_EQ(board.picture().pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(board.picture().pixel(15, 10), qRgb(0, 0, 0));
+
+    // A turn under a selection ends it without copying the old outside into
+    // a picture of another shape.
+    board.start(white);
+    board.setSelecting(true);
+    drag(board, {{10, 5}, {30, 20}}, {30, 20});
+    ASSERT_TRUE(board.applyEffect(QStringLiteral("Turn"), 1));
+    EXPECT_FALSE(board.selecting());
+    EXPECT_EQ(board.picture().size(), QSize(30, 40));
+}

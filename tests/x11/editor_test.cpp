@@ -158,7 +158,7 @@ void EditorTest::drawOpensOnTheMirroredFrame()
     QVERIFY(m_editor->findChild<QWidget*>(QStringLiteral("Panelc"))->isEnabled());
     QVERIFY(m_editor->button(QStringLiteral("ClearBrush"))->isChecked());
     QVERIFY(m_editor->button(QStringLiteral("sb20"))->isChecked());
-    QVERIFY(!m_editor->button(QStringLiteral("sb11"))->isEnabled());
+    QVERIFY(m_editor->button(QStringLiteral("sb11"))->isEnabled()); // the flips work on the picture
     QCOMPARE(m_editor->button(QStringLiteral("sb4"))->toolTip(), QStringLiteral("Rectangle "));
     QVERIFY(screenShows(b.picture(), QRect(0, 0, 600, 400)));
 }

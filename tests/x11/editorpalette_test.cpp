@@ -392,7 +392,8 @@ void EditorPaletteTest::restartBringsEverythingBack()
     QTRY_COMPARE_WITH_TIMEOUT(m_editor->lastColours().colours[0], b.primary(), 5000);
     const LastColours strip = m_editor->lastColours();
 
-    const QRect place(140, 90, 900, 640);
+    // Wider than the editor's least width, whatever its bars need.
+    const QRect place(QPoint(140, 90), QSize(qMax(900, m_editor->minimumSizeHint().width() + 40), 640));
     m_editor->setGeometry(place);
     QTRY_COMPARE_WITH_TIMEOUT(m_editor->geometry(), place, 5000);
     // The program quits with the editor open: no close, only its end.
@@ -430,14 +431,14 @@ void EditorPaletteTest::placeOnNoDisplayAndStoredStates()
 
     // Maximised: so it opens again.
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Velikost]\nLevo=30\nGor=40\nSirina=800\nVisina=600\nStatus=2\n");
+    f.write("[Velikost]\nLevo=30\nGor=40\nSirina=1200\nVisina=700\nStatus=2\n");
     f.close();
     open();
     QTRY_VERIFY_WITH_TIMEOUT(m_editor->isMaximized(), 5000);
     m_editor->close();
     const WindowPlace saved = readWindowPlace(progset(), QRect());
     QCOMPARE(saved.status, 2);
-    QCOMPARE(saved.normal, QRect(30, 40, 800, 600));
+    QCOMPARE(saved.normal, QRect(30, 40, 1200, 700));
 }
 
 QTEST_MAIN(EditorPaletteTest)
