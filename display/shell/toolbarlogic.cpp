@@ -1,5 +1,7 @@
 #include "display/shell/toolbarlogic.h"
 
+#include "common/geometry/displays.h"
+
 #include <algorithm>
 
 namespace mirovex::toolbar {
@@ -35,6 +37,49 @@ bool restoresOpacity(QPoint pointer, const QRect& toolbar, int opacity, const QR
     if (toolbar.contains(pointer) && opacity > 10)
         return true;
     return pointer.y() < display.top() + 15 && pointer.x() > display.left() - 1 && pointer.x() < display.left() + 14;
+}
+
+int fadeStep(int opacity)
+{
+    if (opacity > 200)
+        opacity -= 1;
+    else if (opacity > 100)
+        opacity -= 2;
+    if (opacity >= 7 && opacity <= 110)
+        opacity -= 3;
+    return opacity;
+}
+
+int autoHideTick(QPoint pointer, const QRect& toolbar, int opacity, const QRect& display)
+{
+    return restoresOpacity(pointer, toolbar, opacity, display) ? 255 : fadeStep(opacity);
+}
+
+QPoint nextDisplayPosition(const QRect& toolbar, const QList<QRect>& displays)
+{
+    if (displays.size() < 2)
+        return toolbar.topLeft();
+    const int current = geometry::displayOf(toolbar, displays);
+    const QRect& from = displays[current];
+    const QRect& to = displays[(current + 1) % displays.size()];
+    QPoint p = toolbar.topLeft() + (to.topLeft() - from.topLeft());
+    // Kept whole on the next display: what sticks out on the far side goes
+    // back by the usual margins, what sticks out on the near side to the edge.
+    const int right = to.left() + to.width(), bottom = to.top() + to.height();
+    if (p.x() + toolbar.width() > right)
+        p.setX(right - toolbar.width() - 20);
+    if (p.y() + toolbar.height() > bottom)
+        p.setY(bottom - 60);
+    p.setX(std::max(p.x(), to.left()));
+    p.setY(std::max(p.y(), to.top()));
+    return p;
+}
+
+std::optional<FindStrips> findStrips(int step)
+{
+    if (step < 0 || step > kFindSwaps)
+        return std::nullopt;
+    return step % 2 == 0 ? FindStrips{kFindLight, kFindDark} : FindStrips{kFindDark, kFindLight};
 }
 
 std::optional<QString> trayHintText(int code)
