@@ -96,6 +96,41 @@ std::optional<QString> trayHintText(int code)
     }
 }
 
+std::optional<hotkeys::Slot> shortcutSlot(const QString& caption)
+{
+    using hotkeys::Slot;
+    static const struct {
+        const char* caption;
+        Slot slot;
+    } kItems[] = {
+        {"Select Desktop Area", Slot::SelectArea},
+        {"Previously Selected Desktop Area", Slot::PreviousArea},
+        {"Desktop", Slot::Desktop},
+        {"Window Area", Slot::WindowArea},
+        {"Focus", Slot::Focus},
+        {"Vidizizu", Slot::Annotate},
+        {"Window Management", Slot::WindowGrid},
+        {"Preview", Slot::ShowPreview},
+        {"Transparent Toolbar", Slot::TransparentBar},
+        {"Copy Displayed To Clipboard", Slot::CopyDisplayed},
+        {"Stop All", Slot::StopAll},
+        {"Lock the Mouse on Primary Display", Slot::LockMouse},
+        {"Show Toolbar", Slot::ShowToolbar},
+        {"Find Toolbar", Slot::FindToolbar},
+    };
+    for (const auto& item : kItems)
+        if (caption == QLatin1String(item.caption))
+            return item.slot;
+    return std::nullopt;
+}
+
+QString captionOf(const QString& text) { return text.section(QLatin1Char('\t'), 0, 0); }
+
+QString withShortcutText(const QString& caption, const std::optional<hotkey::Shortcut>& key)
+{
+    return key ? caption + QLatin1Char('\t') + hotkey::toText(*key) : caption;
+}
+
 bool bringsToFront(bool visible, bool allowed, std::uint32_t foreground, std::optional<std::uint32_t> atMenu)
 {
     return visible && allowed && (!atMenu || foreground != *atMenu);

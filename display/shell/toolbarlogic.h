@@ -3,6 +3,8 @@
 // says. The toolbar window only applies them.
 #pragma once
 
+#include "display/settings/hotkeyslots.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -69,6 +71,13 @@ std::optional<FindStrips> findStrips(int step);
 
 // The tray hint for a hint code; none for the codes that leave it as it is.
 std::optional<QString> trayHintText(int code);
+
+// Menu items whose hotkey is shown beside them, after a tab in the text (a
+// text, not a live shortcut: the hotkey is the desktop's grab). The caption
+// is the text before the tab, by which items are looked up.
+std::optional<hotkeys::Slot> shortcutSlot(const QString& caption);
+QString captionOf(const QString& text);
+QString withShortcutText(const QString& caption, const std::optional<hotkey::Shortcut>& key);
 
 // The keep-in-front rule: the toolbar comes to the front unless the window
 // in front is the one that was active when a toolbar menu last opened.
