@@ -121,6 +121,8 @@ int main(int argc, char** argv)
     std::unique_ptr<TMainForm> bar;
     QTimer fade, find;
     if (withToolbar) {
+        // Every frame whole: the toolbar's changes alone must not set the pace.
+        ctl.frameLoop().setFullFrames(true);
         bar = std::make_unique<TMainForm>(ctl);
         bar->show();
         bar->setAutoHide(true);
@@ -154,7 +156,7 @@ int main(int argc, char** argv)
     const auto within = std::count_if(intervals.begin(), intervals.end(), [](double d) { return d <= 20.0; });
     const QSize src = mons[0].root.size(), dst = ctl.target().size();
     std::printf("mirror %dx%d -> %dx%d, %s scaling, %zu frames, %s\n", src.width(), src.height(), dst.width(), dst.height(),
-                nearest ? "nearest" : heavy ? "bilinear + heaviest effects" : focus ? "Focus, bilinear + dot + ring" : withToolbar ? "bilinear, toolbar fading and flashing" : cursorOn ? "bilinear + dot + ring" : "bilinear", intervals.size(),
+                nearest ? "nearest" : heavy ? "bilinear + heaviest effects" : focus ? "Focus, bilinear + dot + ring" : withToolbar ? "bilinear, whole frames, toolbar fading and flashing" : cursorOn ? "bilinear + dot + ring" : "bilinear", intervals.size(),
                 ctl.capture().usesSharedMemory() ? "MIT-SHM" : "GetImage");
     std::printf("  frames per second          %.1f\n", 1000.0 * double(intervals.size()) / wall);
     std::printf("  intervals <= 20 ms         %.1f %%\n", 100.0 * double(within) / double(intervals.size()));

@@ -594,14 +594,9 @@ bool TMainForm::fading() const { return fadeTimer_->isActive(); }
 
 void TMainForm::fadeTick()
 {
-    if (!isVisible() || !autoHide_)
+    const QRect display = displayRoot();
+    if (!isVisible() || !autoHide_ || display.isEmpty())
         return;
-    QList<QRect> roots;
-    for (const platform::Monitor& m : platform::monitors())
-        roots.append(m.root);
-    if (roots.isEmpty())
-        return;
-    const QRect display = roots[geometry::displayOf(geometry(), roots)];
     const int next = toolbar::autoHideTick(QCursor::pos(), geometry(), opacity_, display);
     if (next != opacity_)
         setOpacity(next);
@@ -653,14 +648,19 @@ void TMainForm::moveToDefaultPosition()
     findToolbar();
 }
 
-void TMainForm::opacityTick()
+QRect TMainForm::displayRoot() const
 {
     QList<QRect> roots;
     for (const platform::Monitor& m : platform::monitors())
         roots.append(m.root);
-    if (roots.isEmpty())
+    return roots.isEmpty() ? QRect() : roots[geometry::displayOf(frameGeometry(), roots)];
+}
+
+void TMainForm::opacityTick()
+{
+    const QRect display = displayRoot();
+    if (display.isEmpty())
         return;
-    const QRect display = roots[geometry::displayOf(geometry(), roots)];
     if (toolbar::restoresOpacity(QCursor::pos(), geometry(), opacity_, display))
         setOpacity(255);
 }

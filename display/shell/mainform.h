@@ -91,6 +91,10 @@ public:
     // see-through).
     bool shapeEmptied() const { return shapeEmptied_; }
 
+    // The display the toolbar is on, on the root; empty while Qt knows no
+    // display.
+    QRect displayRoot() const;
+
     // What "Stop All" does; the session's own by default.
     void setStopAll(std::function<void()> stopAll) { stopAll_ = std::move(stopAll); }
     // The hotkeys, whose keys the menu items show.

@@ -28,7 +28,6 @@
 #include "display/shell/traymenu.h"
 #include "display/slideshow/slideshow.h"
 #include "common/ui/dialogs.h"
-#include "common/geometry/displays.h"
 #include "display/selection/windowpicker.h"
 
 #include <QAction>
@@ -96,14 +95,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
             item->trigger();
         },
         .closed = [this] { toolbar_->setBringToFrontAllowed(true); },
-        .toolbarDisplay = [this] {
-            QList<QRect> roots;
-            for (const platform::Monitor& m : platform::monitors())
-                roots.append(m.root);
-            if (roots.isEmpty())
-                return QRect();
-            return roots[geometry::displayOf(toolbar_->frameGeometry(), roots)];
-        },
+        .toolbarDisplay = [this] { return toolbar_->displayRoot(); },
         .opening = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* picker = qobject_cast<TFselectWindow*>(w); picker && picker->isVisible())

@@ -20,6 +20,7 @@
 #include "platform/autostart.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
+#include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -42,15 +44,9 @@ using mirovex::test::waitUntil;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+QString run(const QString& program, const QStringList& args) { return mirovex::test::programOutput(program, args); }
 
-void xdotool(const QStringList& args) { run(QStringLiteral("xdotool"), args); }
+using mirovex::test::xdotool;
 void pointerTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
 // Relative motion, as a mouse sends it: the kind barriers hold.
 void push(int dx, int dy)
@@ -351,13 +347,7 @@ void TrayMenuTest::itemsDoWhatTheySay()
 
 void TrayMenuTest::findFlashesStripsInTheToolbar()
 {
-    // Hidden: nothing.
-    bar().hide();
-    bar().findToolbar();
-    QVERIFY(!bar().findStrips());
-    bar().show();
-    QVERIFY(waitUntil([&] { return bar().isVisible(); }, 3000));
-    QVERIFY(QTest::qWaitForWindowExposed(&bar()));
+    QVERIFY(waitUntil([&] { return bar().windowHandle() && bar().windowHandle()->isExposed(); }, 10000));
     bar().setOpacity(60);
     tray().item(QStringLiteral("Find Toolbar"))->trigger();
     QCOMPARE(bar().opacity(), 255);
@@ -379,6 +369,11 @@ void TrayMenuTest::findFlashesStripsInTheToolbar()
                colourAt(shot, top) != rgb(toolbar::kFindDark) && colourAt(shot, bottom) != rgb(toolbar::kFindLight) &&
                colourAt(shot, bottom) != rgb(toolbar::kFindDark);
     }, 3000));
+
+    // Hidden: nothing.
+    bar().hide();
+    bar().findToolbar();
+    QVERIFY(!bar().findStrips());
 }
 
 void TrayMenuTest::nextDisplayAndDefaultPosition()
