@@ -130,7 +130,7 @@ void TrayMenu::build()
         if (QAction* a = toolbar_.action(QString::fromLatin1(caption)))
             menu->addAction(a);
     };
-    // The control panel's own issue brings it.
+    // Greyed until the control panel exists.
     m->addAction(QStringLiteral("Control Panel"))->setEnabled(false);
 
     QMenu* quick = m->addMenu(QStringLiteral("Quick Display"));
