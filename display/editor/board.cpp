@@ -77,7 +77,7 @@ void Board::chooseTool(ToolId id)
     endStroke();
     toolId_ = id;
     tool_ = makeTool(id);
-    if (*toolInfo(id).sizeKey)
+    if (ToolSettings::hasSize(id))
         size_ = toolSize(id);
     if (id == ToolId::Arrow) {
         pushUndo();
@@ -92,22 +92,29 @@ void Board::chooseTool(ToolId id)
 
 void Board::setSize(int size)
 {
-    size_ = std::clamp(size, 1, 20);
-    if (*toolInfo(toolId_).sizeKey)
-        sizes_[toolId_] = size_;
-}
-
-int Board::toolSize(ToolId id) const
-{
-    const auto it = sizes_.find(id);
-    return it == sizes_.end() ? 1 : it->second;
+    size_ = std::clamp(size, ToolSettings::kMinSize, ToolSettings::kMaxSize);
+    settings_.setSize(toolId_, size_);
 }
 
 void Board::setToolSize(ToolId id, int size)
 {
-    sizes_[id] = std::clamp(size, 1, 20);
-    if (id == toolId_)
-        size_ = sizes_[id];
+    settings_.setSize(id, size);
+    if (id == toolId_ && ToolSettings::hasSize(id))
+        size_ = settings_.size(id);
+}
+
+void Board::setToolSettings(const ToolSettings& settings)
+{
+    settings_ = settings;
+    if (ToolSettings::hasSize(toolId_))
+        size_ = settings_.size(toolId_);
+}
+
+void Board::setArrowStyle(const paint::ArrowHeadStyle& style)
+{
+    settings_.setArrowLength(style.length);
+    settings_.setArrowWidth(style.width);
+    twoHeads_ = style.twoHeads;
 }
 
 QRgb Board::strokeColour() const

@@ -9,6 +9,7 @@
 #include "common/paint/shapes.h"
 #include "display/editor/textlabel.h"
 #include "display/editor/tools.h"
+#include "display/editor/toolsettings.h"
 #include "display/editor/undoring.h"
 
 #include <QImage>
@@ -48,17 +49,24 @@ public:
     // The size slider: 1 to 20, remembered per tool that has a size.
     int size() const { return size_; }
     void setSize(int size);
-    int toolSize(ToolId id) const;
+    int toolSize(ToolId id) const { return settings_.size(id); }
     void setToolSize(ToolId id, int size);
+    // The tool sizes and the arrowhead the strokes use, one model shared
+    // with the arrow settings and the settings file. Edit it in place, or
+    // replace it whole (the slider then follows the current tool's size).
+    ToolSettings& toolSettings() { return settings_; }
+    const ToolSettings& toolSettings() const { return settings_; }
+    void setToolSettings(const ToolSettings& settings);
     paint::BrushStyle brushStyle() const { return brush_; }
     void setBrushStyle(paint::BrushStyle style) { brush_ = style; }
     QRgb primary() const { return primary_; }
     QRgb secondary() const { return secondary_; }
     void setPrimary(QRgb c) { primary_ = c; }
     void setSecondary(QRgb c) { secondary_ = c; }
-    // The arrow settings' head (their window comes later).
-    void setArrowStyle(const paint::ArrowHeadStyle& style) { arrow_ = style; }
-    const paint::ArrowHeadStyle& arrowStyle() const { return arrow_; }
+    // The arrowhead: length and width from the tool settings, and whether
+    // the arrow has a head at both ends.
+    void setArrowStyle(const paint::ArrowHeadStyle& style);
+    paint::ArrowHeadStyle arrowStyle() const { return settings_.arrowHead(twoHeads_); }
     // The airbrush's random numbers; tests fix them.
     void setRandom(paint::Random random) { random_ = std::move(random); }
 
@@ -162,11 +170,11 @@ private:
     ToolId toolId_ = ToolId::None;
     std::unique_ptr<Tool> tool_;
     int size_ = 1;
-    std::map<ToolId, int> sizes_;
+    ToolSettings settings_;
     paint::BrushStyle brush_ = paint::BrushStyle::Clear;
     QRgb primary_ = 0xffff0000;   // red
     QRgb secondary_ = 0xffff8000; // orange
-    paint::ArrowHeadStyle arrow_;
+    bool twoHeads_ = false;
     paint::Random random_;
 
     Stroke stroke_;

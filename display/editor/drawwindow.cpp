@@ -1,9 +1,16 @@
 #include "display/editor/drawwindow.h"
 
+#include "common/settings/settingsfolder.h"
+#include "common/ui/colordialog.h"
+#include "common/ui/colourwheel.h"
 #include "common/ui/dialogs.h"
 #include "display/editor/boardview.h"
+#include "display/editor/progset.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
@@ -72,9 +79,33 @@ QIcon noToolIcon()
     return QIcon(pm);
 }
 
+// A colour panel that answers a click: a press and a release of the same
+// button over it.
+class ClickPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void(Qt::MouseButton)> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { armed_ = e->button(); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const Qt::MouseButton armed = std::exchange(armed_, Qt::NoButton);
+        if (armed == e->button() && rect().contains(e->position().toPoint()) && onClick)
+            onClick(armed);
+    }
+
+private:
+    Qt::MouseButton armed_ = Qt::NoButton;
+};
+
+QString progsetPath() { return settingsPath(QStringLiteral("progset.cfg")); }
+
+constexpr QRgb kNeutralSample = 0xff808080; // 8421504
+
 QFrame* colourPanel(const char* name, QSize size, QWidget* parent)
 {
-    auto* f = new QFrame(parent);
+    auto* f = new ClickPanel(parent);
     f->setObjectName(QLatin1String(name));
     f->setFixedSize(size);
     f->setFrameShape(QFrame::Box);
@@ -91,7 +122,7 @@ void paintPanel(QFrame* f, QRgb c)
 
 } // namespace
 
-Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
+Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::Window), colourDialog_(colours)
 {
     loadEditorResources();
     for (const CursorSpot& c : kCursors)
@@ -182,6 +213,22 @@ Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     statusTimer_->start();
 
+    // `LoadSettings` at creation; the place waits for the first showing.
+    // The strip is read now as well: a save before the first activation (a
+    // window manager that never activates the editor) must write back what
+    // the file held, not the defaults.
+    loadSettings();
+    board_.onColourPicked = [this](QRgb c) {
+        if (strip_.pushIfNew(c))
+            showStrip();
+    };
+    // A size dragged across the slider is written once it settles: each
+    // write of the file is synced to disk.
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(300);
+    connect(saveTimer_, &QTimer::timeout, this, &Tfdraw::saveSettings);
+
     prompt_ = [this]() -> std::optional<QString> {
         QInputDialog dialog(this);
         dialog.setWindowTitle(QStringLiteral("Mirovex"));
@@ -194,7 +241,86 @@ Tfdraw::Tfdraw(QWidget* parent) : QWidget(parent, Qt::Window)
     sync();
 }
 
-Tfdraw::~Tfdraw() = default;
+Tfdraw::~Tfdraw()
+{
+    // The program quits with the editor open (no close comes), or a size
+    // waits to be written.
+    if (isVisible() || saveTimer_->isActive())
+        saveSettings();
+}
+
+void Tfdraw::saveSettings()
+{
+    saveTimer_->stop();
+    Progset s;
+    s.place.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s.place.status = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    s.tools = board_.toolSettings();
+    s.colours = strip_;
+    s.secondary = board_.secondary();
+    writeProgset(progsetPath(), s);
+}
+
+bool Tfdraw::saveScheduled() const { return saveTimer_->isActive(); }
+
+void Tfdraw::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        placeOnce();
+        freshOpening_ = true;
+    }
+    // Closed or hidden by its owner: the next opening reads the file again,
+    // so what changed must be in it.
+    if (!visible && isVisible())
+        saveSettings();
+    QWidget::setVisible(visible);
+}
+
+void Tfdraw::placeOnce()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    const WindowPlace stored = readWindowPlace(progsetPath(), geometry());
+    QList<QRect> displays;
+    for (const QScreen* s : QGuiApplication::screens())
+        displays.append(s->geometry());
+    QRect home = home_ ? home_() : QRect();
+    if (home.isEmpty() && QGuiApplication::primaryScreen())
+        home = QGuiApplication::primaryScreen()->geometry();
+    // Nothing stored: the editor's own size in the middle of the toolbar's
+    // display.
+    setGeometry(editorPlacement(stored.stored ? stored.normal : QRect(), geometry(), displays, home));
+    // A minimised state at the first "Draw" would hide the editor the
+    // presenter just asked for: it opens normal.
+    if (stored.status == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool Tfdraw::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        // Another window or the annotation program may have changed the
+        // custom colours; a missing or damaged file keeps them.
+        colourDialog_.load(settingsPath(QStringLiteral("color.cld")));
+        if (std::exchange(freshOpening_, false))
+            loadSettings();
+    }
+    return QWidget::event(e);
+}
+
+void Tfdraw::loadSettings()
+{
+    // `LoadSettings` and `loadColors`: what the file holds now, with the
+    // colours of its first two swatches.
+    const QString path = progsetPath();
+    board_.setToolSettings(readToolSettings(path));
+    strip_ = readLastColours(path);
+    board_.setPrimary(strip_.colours[0]);
+    board_.setSecondary(strip_.colours[1]);
+    showStrip();
+    sync();
+}
 
 QWidget* Tfdraw::makeTopBar()
 {
@@ -260,6 +386,8 @@ QWidget* Tfdraw::makeTopBar()
         if (syncing_)
             return;
         board_.setSize(v);
+        if (ToolSettings::hasSize(board_.tool()))
+            saveTimer_->start();
         sync();
     });
     l->addWidget(sizeGroup);
@@ -358,18 +486,56 @@ QWidget* Tfdraw::makeColourPanel()
 {
     colours_ = new QFrame(this);
     colours_->setObjectName(QStringLiteral("Panel4"));
-    colours_->setFixedWidth(90);
-    auto* l = new QVBoxLayout(colours_);
-    l->setContentsMargins(8, 8, 8, 8);
+    colours_->setFixedWidth(162);
+
+    wheel_ = new ui::ColourWheelPicker(colours_);
+    wheel_->move(14, 6);
+    wheel_->setInsideCursor(cursor("KAPALKA"));
+    connect(wheel_, &ui::ColourWheelPicker::sampled, this, [this](QRgb c) { setSample(c); });
+    connect(wheel_, &ui::ColourWheelPicker::sampleLost, this, [this] {
+        // The pick tool shows the picture's pixels in the same sample.
+        if (board_.tool() != ToolId::Pick)
+            setSample(std::nullopt);
+    });
+    connect(wheel_, &ui::ColourWheelPicker::pressed, this,
+            [this](QRgb c, Qt::MouseButton b) { pickedColour(c, b == Qt::RightButton); });
+    // Only the press joins the last-used colours, not where a drag ends.
+    connect(wheel_, &ui::ColourWheelPicker::dragged, this, [this](QRgb c, Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            board_.setSecondary(c);
+        else
+            board_.setPrimary(c);
+        sync();
+    });
+
+    auto* caption = new QLabel(QStringLiteral("Last Colors"), colours_);
+    caption->setObjectName(QStringLiteral("Label4"));
+    caption->setGeometry(10, 189, 140, 16);
+    for (int i = 0; i < kLastColourCount; ++i) {
+        auto* b = static_cast<ClickPanel*>(colourPanel(QStringLiteral("B%1").arg(i + 1).toLatin1().constData(),
+                                                       QSize(22, 22), colours_));
+        b->move(10 + 24 * (i % 6), 208 + 24 * (i / 6));
+        b->onClick = [this, i](Qt::MouseButton button) { swatchClicked(i, button); };
+        swatches_.push_back(b);
+    }
+
     primary_ = colourPanel("pTbarva", QSize(61, 43), colours_);
     secondary_ = colourPanel("pObarva", QSize(61, 35), colours_);
+    primary_->move(10, 314);
+    secondary_->move(10, 362);
     primary_->setCursor(cursor("KAPALKA"));
     secondary_->setCursor(cursor("KAPALKA"));
-    l->addWidget(primary_);
-    l->addWidget(secondary_);
-    l->addSpacing(12);
+    static_cast<ClickPanel*>(primary_)->onClick = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            chooseWithDialog(false);
+    };
+    static_cast<ClickPanel*>(secondary_)->onClick = [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            chooseWithDialog(true);
+    };
+
     sample_ = colourPanel("PanelRGB", QSize(61, 43), colours_);
-    paintPanel(sample_, 0xff808080);
+    sample_->move(86, 314);
     noSample_ = new QLabel(sample_);
     noSample_->setObjectName(QStringLiteral("imgNislike"));
     QPixmap none(61, 43);
@@ -382,18 +548,76 @@ QWidget* Tfdraw::makeColourPanel()
     }
     noSample_->setPixmap(none);
     noSample_->setGeometry(0, 0, 61, 43);
-    l->addWidget(sample_);
-    red_ = new QLabel(QStringLiteral(" "), colours_);
+    red_ = new QLabel(colours_);
     red_->setObjectName(QStringLiteral("RLabel"));
-    green_ = new QLabel(QStringLiteral(" "), colours_);
+    green_ = new QLabel(colours_);
     green_->setObjectName(QStringLiteral("GLabel"));
-    blue_ = new QLabel(QStringLiteral(" "), colours_);
+    blue_ = new QLabel(colours_);
     blue_->setObjectName(QStringLiteral("bLabel"));
-    l->addWidget(red_);
-    l->addWidget(green_);
-    l->addWidget(blue_);
-    l->addStretch();
+    int y = 360;
+    for (QLabel* label : {red_, green_, blue_}) {
+        label->setGeometry(86, y, 70, 16);
+        y += 16;
+    }
+    setSample(std::nullopt);
+    showStrip();
     return colours_;
+}
+
+void Tfdraw::setSample(std::optional<QRgb> colour)
+{
+    paintPanel(sample_, colour.value_or(kNeutralSample));
+    noSample_->setVisible(!colour);
+    red_->setText(colour ? QStringLiteral("R: %1").arg(qRed(*colour)) : QStringLiteral(" "));
+    green_->setText(colour ? QStringLiteral("G: %1").arg(qGreen(*colour)) : QStringLiteral(" "));
+    blue_->setText(colour ? QStringLiteral("B: %1").arg(qBlue(*colour)) : QStringLiteral(" "));
+}
+
+void Tfdraw::pickedColour(QRgb colour, bool secondary)
+{
+    if (secondary)
+        board_.setSecondary(colour);
+    else
+        board_.setPrimary(colour);
+    if (strip_.pushIfNew(colour))
+        showStrip();
+    sync();
+}
+
+void Tfdraw::chooseWithDialog(bool secondary)
+{
+    // Only the primary colour's dialog keeps its custom colours in
+    // "colorx.cld"; "color.cld" belongs to the windows that share it.
+    const QString path = settingsPath(QStringLiteral("colorx.cld"));
+    if (!secondary)
+        colourDialog_.load(path);
+    colourDialog_.setColor(QColor::fromRgb(secondary ? board_.secondary() : board_.primary()));
+    const std::optional<QColor> chosen = colourDialog_.choose(this);
+    if (!chosen)
+        return;
+    if (!secondary)
+        colourDialog_.save(path);
+    pickedColour(chosen->rgb(), secondary);
+}
+
+void Tfdraw::swatchClicked(int index, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton && button != Qt::RightButton)
+        return;
+    const LastColours::Chosen now =
+        strip_.click(index, button == Qt::RightButton, {board_.primary(), board_.secondary()});
+    board_.setPrimary(now.primary);
+    board_.setSecondary(now.secondary);
+    showStrip();
+    sync();
+}
+
+void Tfdraw::showStrip()
+{
+    for (std::size_t i = 0; i < swatches_.size(); ++i) {
+        paintPanel(swatches_[i], strip_.colours[i]);
+        swatches_[i]->setToolTip(swatchHint(strip_.colours[i]));
+    }
 }
 
 QCursor Tfdraw::cursor(const char* name) const
@@ -443,12 +667,7 @@ void Tfdraw::showSample()
 {
     if (board_.tool() != ToolId::Pick || !board_.sample())
         return;
-    const QRgb c = *board_.sample();
-    noSample_->hide();
-    paintPanel(sample_, c);
-    red_->setText(QStringLiteral("R: %1").arg(qRed(c)));
-    green_->setText(QStringLiteral("G: %1").arg(qGreen(c)));
-    blue_->setText(QStringLiteral("B: %1").arg(qBlue(c)));
+    setSample(*board_.sample());
 }
 
 void Tfdraw::sync()

@@ -95,7 +95,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
             item->trigger();
         },
         .closed = [this] { toolbar_->setBringToFrontAllowed(true); },
-        .toolbarDisplay = [this] { return toolbar_->displayRoot(); },
+        .toolbarDisplay = [this] { return toolbarDisplay(); },
         .opening = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* picker = qobject_cast<TFselectWindow*>(w); picker && picker->isVisible())
@@ -185,13 +185,17 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 
 StartController::~StartController() = default;
 
+QRect StartController::toolbarDisplay() const { return toolbar_->displayRoot(); }
+
 void StartController::showEditor()
 {
     // The picture is taken before the editor shows, so the editor's own
     // window is never part of it.
     const QImage shown = mirror_->target().displayedPicture();
-    if (!editor_)
-        editor_ = std::make_unique<editor::Tfdraw>();
+    if (!editor_) {
+        editor_ = std::make_unique<editor::Tfdraw>(*colours_);
+        editor_->setHomeDisplay([this] { return toolbarDisplay(); });
+    }
     editor_->start(shown);
     editor_->show();
     editor_->raise();

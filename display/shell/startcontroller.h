@@ -8,6 +8,7 @@
 #include "display/shell/starthints.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -111,6 +112,8 @@ signals:
     void exitRequested();
 
 private:
+    // The display the toolbar is on (root coordinates); empty without displays.
+    QRect toolbarDisplay() const;
     void progress(int step);
     void showStartHints();
     void autoStart(int choice);
