@@ -4,6 +4,7 @@
 // process and of the X server, per stage and in total. Run it under
 // tests/desktop/vdesk (see bench/run.sh); it prints figures and never fails.
 #include "display/engine/mirrorcontroller.h"
+#include "display/shell/mainform.h"
 #include "platform/monitors.h"
 #include "bench/cputime.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +55,10 @@ int main(int argc, char** argv)
     const bool focus = argc > 2 && std::strcmp(argv[2], "focus") == 0;
     // "cursor": the desktop with the dot and the ring.
     const bool cursorOn = focus || (argc > 2 && std::strcmp(argv[2], "cursor") == 0);
+    // "toolbar": the toolbar shown over the mirrored desktop, fading (its
+    // ticks ten times as often as the real 500 ms, so the run sees the whole
+    // fade) and flashing "Find Toolbar" every two seconds.
+    const bool withToolbar = argc > 2 && std::strcmp(argv[2], "toolbar") == 0;
 
     MirrorController ctl;
     if (nearest)
@@ -112,6 +118,19 @@ int main(int argc, char** argv)
         if (!ctl.cursorStyle().ring)
             ctl.toggleRing();
     }
+    std::unique_ptr<TMainForm> bar;
+    QTimer fade, find;
+    if (withToolbar) {
+        // Every frame whole: the toolbar's changes alone must not set the pace.
+        ctl.frameLoop().setFullFrames(true);
+        bar = std::make_unique<TMainForm>(ctl);
+        bar->show();
+        bar->setAutoHide(true);
+        QObject::connect(&fade, &QTimer::timeout, bar.get(), &TMainForm::fadeTick);
+        QObject::connect(&find, &QTimer::timeout, bar.get(), &TMainForm::findToolbar);
+        fade.start(50);
+        find.start(2000);
+    }
     if (focus)
         ctl.chooseFocus();
     else
@@ -137,7 +156,7 @@ int main(int argc, char** argv)
     const auto within = std::count_if(intervals.begin(), intervals.end(), [](double d) { return d <= 20.0; });
     const QSize src = mons[0].root.size(), dst = ctl.target().size();
     std::printf("mirror %dx%d -> %dx%d, %s scaling, %zu frames, %s\n", src.width(), src.height(), dst.width(), dst.height(),
-                nearest ? "nearest" : heavy ? "bilinear + heaviest effects" : focus ? "Focus, bilinear + dot + ring" : cursorOn ? "bilinear + dot + ring" : "bilinear", intervals.size(),
+                nearest ? "nearest" : heavy ? "bilinear + heaviest effects" : focus ? "Focus, bilinear + dot + ring" : withToolbar ? "bilinear, whole frames, toolbar fading and flashing" : cursorOn ? "bilinear + dot + ring" : "bilinear", intervals.size(),
                 ctl.capture().usesSharedMemory() ? "MIT-SHM" : "GetImage");
     std::printf("  frames per second          %.1f\n", 1000.0 * double(intervals.size()) / wall);
     std::printf("  intervals <= 20 ms         %.1f %%\n", 100.0 * double(within) / double(intervals.size()));

@@ -42,7 +42,7 @@ export frames
 for args in "--layout side" "--layout twin" "--layout side --compositor"; do
     echo "== desktop: $args"
     # shellcheck disable=SC2086
-    "$vdesk" run --quiet $args -- bash -c "'$build/bench/bench_framerate' $frames; '$build/bench/bench_framerate' $frames nearest; '$build/bench/bench_framerate' $frames heavy; '$build/bench/bench_framerate' $frames cursor; '$build/bench/bench_framerate' $frames focus; ffmpeg_cpu"
+    "$vdesk" run --quiet $args -- bash -c "'$build/bench/bench_framerate' $frames; '$build/bench/bench_framerate' $frames nearest; '$build/bench/bench_framerate' $frames heavy; '$build/bench/bench_framerate' $frames cursor; '$build/bench/bench_framerate' $frames focus; '$build/bench/bench_framerate' $frames toolbar; ffmpeg_cpu"
 done
 
 for args in "--layout side" "--layout side --compositor"; do

@@ -56,4 +56,20 @@ QPoint snapped(const QRect& window, const QList<QRect>& workAreas, int within)
     return QPoint(x, y);
 }
 
+QList<Barrier> barriersAround(const QRect& primary, const QRect& root)
+{
+    QList<Barrier> out;
+    const int left = primary.left(), top = primary.top();
+    const int right = primary.left() + primary.width(), bottom = primary.top() + primary.height();
+    if (left > root.left())
+        out.append({{left, top}, {left, bottom}});
+    if (right < root.left() + root.width())
+        out.append({{right, top}, {right, bottom}});
+    if (top > root.top())
+        out.append({{left, top}, {right, top}});
+    if (bottom < root.top() + root.height())
+        out.append({{left, bottom}, {right, bottom}});
+    return out;
+}
+
 } // namespace mirovex::geometry

@@ -21,4 +21,15 @@ int displayOf(const QRect& window, const QList<QRect>& displays);
 // `within` pixels of the edges of the work area it is over snap to them.
 QPoint snapped(const QRect& window, const QList<QRect>& workAreas, int within = 40);
 
+// The lines that keep the pointer on `primary`: every edge of it that is not
+// on the outer boundary of `root`, each along its full length. Not only
+// where another display touches: parts of the root that no display covers
+// can be reached too. A vertical line has from.x == to.x; a line at x
+// blocks the step between x - 1 and x.
+struct Barrier {
+    QPoint from, to;
+    bool operator==(const Barrier&) const = default;
+};
+QList<Barrier> barriersAround(const QRect& primary, const QRect& root);
+
 } // namespace mirovex::geometry

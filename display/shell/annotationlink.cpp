@@ -50,7 +50,9 @@ void AnnotationLink::quit()
     // A copy that is quitting may hand its clipboard over first: give it
     // time to go before our own windows do.
     link::send(annotation_, link::Role::AnnotationControl, link::Kind::Code, link::kQuit, {1000, 2000});
-    annotation_ = 0;
+    // Still there after the wait: kept, so that a later quit asks again.
+    if (!link::hasRole(annotation_, link::Role::AnnotationControl))
+        annotation_ = 0;
 }
 
 } // namespace mirovex

@@ -33,7 +33,7 @@ public:
     // launch behind the cool-down.
     void vidizizu();
     // The quit code, if an annotation program is linked; waits (bounded)
-    // for it to go.
+    // for it to go. One that is still there stays linked.
     void quit();
 
     std::uint32_t annotationId() const { return annotation_; }

@@ -54,8 +54,16 @@ hotkey::Status HotkeyService::setCaptureKey(const QString& text, std::function<v
     return registry_.status(captureSlot_);
 }
 
+void HotkeyService::setUnavailable(hotkeys::Slot slot, const QString& why)
+{
+    unavailable_[std::size_t(slot)] = why;
+    emit statusChanged();
+}
+
 QString HotkeyService::problemOf(int slot) const
 {
+    if (slot >= 0 && slot < hotkeys::kSlotCount && !unavailable_[std::size_t(slot)].isEmpty())
+        return unavailable_[std::size_t(slot)];
     if (registry_.status(slot) == hotkey::Status::TakenBySlot) {
         const int owner = registry_.owner(slot);
         if (owner >= 0 && owner < hotkeys::kSlotCount)

@@ -42,6 +42,9 @@ public:
     // Why a slot's key does not work, for the presenter; empty when it does
     // or when it has none.
     QString problem(hotkeys::Slot slot) const { return problemOf(int(slot)); }
+    // A command this desktop cannot carry out: its key is kept but not
+    // taken, and `why` is the slot's problem.
+    void setUnavailable(hotkeys::Slot slot, const QString& why);
 
     // The capture window's own key, taken only while capture is armed;
     // nothing (empty or unparsable text) puts it away. What it came to.
@@ -69,6 +72,7 @@ private:
     void pressed(const hotkey::Shortcut& key, bool repeat);
 
     Commands commands_;
+    std::array<QString, hotkeys::kSlotCount> unavailable_;
     std::function<void()> captureRun_;
     int captureSlot_ = -1;
     std::unique_ptr<platform::KeyGrabber> grabber_;

@@ -8,6 +8,7 @@
 #include "platform/monitors.h"
 #include "display/shell/toolbarstyle.h"
 #include "platform/windowstate.h"
+#include "platform/windowshape.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -71,6 +72,7 @@ TMainForm::TMainForm(MirrorController& controller)
     const SettingsFile file(settings::mainFilePath());
     showSend_ = file.read(settings::key::showSendOne);
     transparent_ = file.read(settings::key::prosojenBar);
+    autoHide_ = file.read(settings::key::optAutohide);
     byAlpha_ = platform::compositorRunning();
 
     panel_ = new QWidget(this);
@@ -91,6 +93,7 @@ TMainForm::TMainForm(MirrorController& controller)
     connect(speedButton8_, &QToolButton::clicked, this, [this] { controller_.session().sendOneFrame(); });
     connect(xiQuick_, &QToolButton::clicked, this, [this] { popUpBelow(xiQuick_, popQuick_); });
     connect(xiTekanje_, &QToolButton::clicked, this, [this] { controller_.session().toggle(); });
+    stopAll_ = [this] { controller_.session().stopAll(); };
     connect(&controller_, &MirrorController::runningChanged, this, &TMainForm::updateRunButton);
     connect(&controller_, &MirrorController::sourcesWanted, this, &TMainForm::offerSources);
 
@@ -101,6 +104,12 @@ TMainForm::TMainForm(MirrorController& controller)
     timer3_->setInterval(kKeepInFrontMs);
     connect(timer3_, &QTimer::timeout, this, &TMainForm::keepInFrontTick);
     timer3_->start();
+    fadeTimer_ = new QTimer(this);
+    fadeTimer_->setInterval(toolbar::kFadeMs);
+    connect(fadeTimer_, &QTimer::timeout, this, &TMainForm::fadeTick);
+    findTimer_ = new QTimer(this);
+    findTimer_->setInterval(toolbar::kFindStepMs);
+    connect(findTimer_, &QTimer::timeout, this, &TMainForm::findStep);
     shapeTimer_ = new QTimer(this);
     shapeTimer_->setSingleShot(true);
     connect(shapeTimer_, &QTimer::timeout, this, &TMainForm::updateShape);
@@ -270,7 +279,7 @@ void TMainForm::buildOptionsMenu()
 
     popupMenu2_->addSeparator();
     popupMenu2_->addAction(QStringLiteral("Stop Projection"), this, [this] { controller_.session().stopProjection(); });
-    popupMenu2_->addAction(QStringLiteral("Stop All"), this, [this] { controller_.session().stopAll(); });
+    popupMenu2_->addAction(QStringLiteral("Stop All"), this, [this] { stopAll_(); });
     style::applyFlatMenuStyle(popupMenu2_);
 }
 
@@ -298,6 +307,7 @@ void TMainForm::setImageWindow(QWidget& window)
 {
     QAction* a = action(QStringLiteral("Preview"));
     a->setEnabled(true);
+    a->setCheckable(true);
     connect(a, &QAction::triggered, &window, [&window] {
         if (window.isVisible())
             window.close();
@@ -323,7 +333,7 @@ QAction* TMainForm::action(const QString& caption) const
         menus += top->findChildren<QMenu*>();
         for (QMenu* m : menus)
             for (QAction* a : m->actions())
-                if (a->text() == caption)
+                if (toolbar::captionOf(a->text()) == caption)
                     return a;
     }
     return nullptr;
@@ -392,6 +402,9 @@ void TMainForm::scheduleShape()
 
 void TMainForm::updateShape()
 {
+    // A faded toolbar without a compositor keeps its empty outline.
+    if (shapeEmptied_)
+        return;
     QRegion shape = roundedRegion(size());
     if (transparent_ && !byAlpha_) {
         // No compositor to blend with: cut the key colour out of the window,
@@ -411,6 +424,7 @@ void TMainForm::paintEvent(QPaintEvent*)
     if (transparent_ && byAlpha_) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
+        paintFindStrips(p);
         return;
     }
     p.fillRect(rect(), style::colour(style::kToolbarFace));
@@ -418,6 +432,18 @@ void TMainForm::paintEvent(QPaintEvent*)
     p.setPen(QPen(style::colour(transparent_ ? style::kToolbarFace : style::kToolbarBorder), 5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 2.5, 2.5);
+    paintFindStrips(p);
+}
+
+void TMainForm::paintFindStrips(QPainter& p)
+{
+    const auto strips = toolbar::findStrips(findStep_);
+    if (!strips)
+        return;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(0, 0, width(), toolbar::kFindStrip), style::colour(strips->top));
+    p.fillRect(QRect(0, height() - toolbar::kFindStrip, width(), toolbar::kFindStrip), style::colour(strips->bottom));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -482,6 +508,7 @@ void TMainForm::showEffectChecks()
 void TMainForm::menuOpening()
 {
     foregroundAtMenu_ = platform::activeWindow();
+    showShortcutTexts();
     showTargetItem_->setChecked(controller_.target().isVisible());
     samozagon_->setChecked(controller_.session().autoRun());
     // Another copy or the control panel may have switched it meanwhile.
@@ -490,10 +517,32 @@ void TMainForm::menuOpening()
     invertItem_->setChecked(invert);
 }
 
+void TMainForm::showShortcutTexts()
+{
+    if (!keys_)
+        return;
+    const hotkeys::Keys keys = keys_();
+    for (QMenu* top : {popQuick_, popupMenu2_})
+        mirovex::showShortcutTexts(top, keys);
+}
+
+void showShortcutTexts(QMenu* menu, const hotkeys::Keys& keys)
+{
+    QList<QMenu*> menus{menu};
+    menus += menu->findChildren<QMenu*>();
+    for (QMenu* m : menus) {
+        for (QAction* a : m->actions()) {
+            const QString caption = toolbar::captionOf(a->text());
+            if (const auto slot = toolbar::shortcutSlot(caption))
+                a->setText(toolbar::withShortcutText(caption, keys[std::size_t(*slot)]));
+        }
+    }
+}
+
 void TMainForm::setOpacity(int value)
 {
     opacity_ = std::clamp(value, 0, 255);
-    setWindowOpacity(opacity_ >= 200 ? 1.0 : opacity_ / 255.0);
+    applyOpacity();
     // Watch the pointer only while there is something to bring back.
     if (opacity_ < 255)
         timer1_->start();
@@ -501,16 +550,117 @@ void TMainForm::setOpacity(int value)
         timer1_->stop();
 }
 
+void TMainForm::applyOpacity()
+{
+    // Only a change reaches the server: a fading tick mostly changes
+    // nothing that is drawn.
+    const int alpha = toolbar::drawnAlpha(opacity_);
+    if (alpha != drawnAlpha_) {
+        drawnAlpha_ = alpha;
+        setWindowOpacity(alpha / 255.0);
+    }
+    // Without a compositor the alpha is not drawn: a toolbar faded below
+    // whole is cut to nothing instead, still mapped and in its place, so
+    // the pointer over its corner brings it back where it was.
+    const bool empty = !byAlpha_ && alpha < 255;
+    if (empty != shapeEmptied_ && windowHandle()) {
+        shapeEmptied_ = empty;
+        if (empty) {
+            platform::setEmptyShape(windowHandle(), true);
+        } else {
+            platform::setEmptyShape(windowHandle(), false);
+            // Qt's idea of the outline is unchanged; set it on the server again.
+            clearMask();
+            updateShape();
+        }
+    }
+}
+
 bool TMainForm::watchingPointer() const { return timer1_->isActive(); }
 
-void TMainForm::opacityTick()
+void TMainForm::setAutoHide(bool on)
+{
+    autoHide_ = on;
+    fadeResting_ = false;
+    setOpacity(255);
+    if (on && isVisible())
+        fadeTimer_->start();
+    else
+        fadeTimer_->stop();
+    emit autoHideChanged(on);
+}
+
+bool TMainForm::fading() const { return fadeTimer_->isActive(); }
+
+void TMainForm::fadeTick()
+{
+    const QRect display = displayRoot();
+    if (!isVisible() || !autoHide_ || display.isEmpty())
+        return;
+    const int next = toolbar::autoHideTick(QCursor::pos(), geometry(), opacity_, display);
+    if (next != opacity_)
+        setOpacity(next);
+}
+
+void TMainForm::findToolbar()
+{
+    if (!isVisible())
+        return;
+    setOpacity(255);
+    raise();
+    findStep_ = 0;
+    findTimer_->start();
+    update();
+    scheduleShape();
+}
+
+void TMainForm::findStep()
+{
+    ++findStep_;
+    if (!toolbar::findStrips(findStep_)) {
+        findStep_ = -1;
+        findTimer_->stop();
+    }
+    update();
+    scheduleShape();
+}
+
+bool TMainForm::moveToNextDisplay()
+{
+    const QList<QRect> displays = displaysInFrame();
+    if (!isVisible() || displays.size() < 2)
+        return false;
+    const platform::DesktopFrame frame = platform::desktopFrame();
+    const QPoint at = toolbar::nextDisplayPosition(QRect(frame.fromRoot(pos()), size()), displays);
+    placeAt(frame.toRoot(at));
+    writePosition();
+    // Rests until the toolbar is activated again, so that it is seen first.
+    fadeTimer_->stop();
+    fadeResting_ = autoHide_;
+    setOpacity(255);
+    return true;
+}
+
+void TMainForm::moveToDefaultPosition()
+{
+    placeAt(platform::desktopFrame().toRoot(toolbar::kDefaultPosition));
+    writePosition();
+    findToolbar();
+}
+
+QRect TMainForm::displayRoot() const
 {
     QList<QRect> roots;
     for (const platform::Monitor& m : platform::monitors())
         roots.append(m.root);
-    if (roots.isEmpty())
+    return roots.isEmpty() ? QRect() : roots[geometry::displayOf(frameGeometry(), roots)];
+}
+
+void TMainForm::opacityTick()
+{
+    const QRect display = displayRoot();
+    if (display.isEmpty())
         return;
-    const QRect display = roots[geometry::displayOf(geometry(), roots)];
     if (toolbar::restoresOpacity(QCursor::pos(), geometry(), opacity_, display))
         setOpacity(255);
 }
@@ -523,6 +673,7 @@ void TMainForm::keepInFrontTick()
     if (const bool alpha = platform::compositorRunning(); alpha != byAlpha_) {
         byAlpha_ = alpha;
         applyLook();
+        applyOpacity();
     }
     // Never over an open menu: restacking could put the toolbar above it.
     if (QApplication::activePopupWidget())
@@ -534,6 +685,8 @@ void TMainForm::keepInFrontTick()
 void TMainForm::mousePressEvent(QMouseEvent* event)
 {
     settlePosition();
+    // A click activates the toolbar, whatever the window manager makes of it.
+    resumeFading();
     if (event->button() == Qt::LeftButton)
         dragOffset_ = event->globalPosition().toPoint() - pos();
     QWidget::mousePressEvent(event);
@@ -576,6 +729,7 @@ bool TMainForm::saveAllSettings()
     s.samozagon = controller_.session().autoRun();
     s.showSendOne = showSend_;
     s.prosojenBar = transparent_;
+    s.optAutohide = autoHide_;
     return settings::saveBulk(path, s);
 }
 
@@ -584,10 +738,40 @@ void TMainForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // No task-bar button: the toolbar is a tool, not an application window.
     platform::keepOffTaskbar(windowHandle());
+    // A window shown anew has its whole shape and opacity.
+    drawnAlpha_ = -1;
+    shapeEmptied_ = false;
     setOpacity(255);
+    resumeFading();
+    emit shownChanged(true);
     // A loaded machine can take its time over the first placement: look twice.
     QTimer::singleShot(300, this, &TMainForm::settlePosition);
     QTimer::singleShot(1200, this, &TMainForm::settlePosition);
+}
+
+void TMainForm::resumeFading()
+{
+    fadeResting_ = false;
+    if (autoHide_ && isVisible())
+        fadeTimer_->start();
+}
+
+void TMainForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    fadeTimer_->stop();
+    findTimer_->stop();
+    findStep_ = -1;
+    emit shownChanged(false);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setOpacity(255);
+        resumeFading();
+    }
 }
 
 void TMainForm::settlePosition()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 class QTimer;
 class QToolButton;
 
@@ -66,6 +67,44 @@ public:
 
     void setBringToFrontAllowed(bool on) { bringToFrontAllowed_ = on; }
 
+    // "Find Toolbar": whole and in front, with coloured strips at the top
+    // and bottom that swap a few times; a second press starts them anew.
+    // Nothing while the toolbar is hidden.
+    void findToolbar();
+    // The strips' step now; none when they are not shown.
+    std::optional<toolbar::FindStrips> findStrips() const { return toolbar::findStrips(findStep_); }
+    // "Move Toolbar to the Next Display": only with two displays or more;
+    // the position is written. The fading rests until the toolbar is next
+    // activated.
+    bool moveToNextDisplay();
+    // "Move Toolbar to the Default Position", then "Find Toolbar".
+    void moveToDefaultPosition();
+
+    // "Auto Hide Toolbar": whole at once either way; while on, the toolbar
+    // fades every half second unless the pointer brings it back.
+    bool autoHide() const { return autoHide_; }
+    void setAutoHide(bool on);
+    bool fading() const;
+    // One tick of the fading, callable from tests.
+    void fadeTick();
+    // Whether the faded toolbar is cut to nothing (no compositor to draw it
+    // see-through).
+    bool shapeEmptied() const { return shapeEmptied_; }
+
+    // The display the toolbar is on, on the root; empty while Qt knows no
+    // display.
+    QRect displayRoot() const;
+
+    // What "Stop All" does; the session's own by default.
+    void setStopAll(std::function<void()> stopAll) { stopAll_ = std::move(stopAll); }
+    // The hotkeys, whose keys the menu items show.
+    void setKeySource(std::function<hotkeys::Keys()> keys) { keys_ = std::move(keys); }
+    std::optional<hotkeys::Keys> shortcutKeys() const { return keys_ ? std::optional(keys_()) : std::nullopt; }
+    // Before a menu opens, the toolbar's or the tray's: the foreground
+    // window, the check marks and the keys shown.
+    void menuOpening();
+    void showShortcutTexts();
+
     // Opens the Quick Show menu below its button (or at the pointer while
     // the toolbar is hidden).
     void offerSources();
@@ -81,6 +120,10 @@ public:
     // One tick of the 2.5 s timer, callable from tests.
     void keepInFrontTick();
 
+signals:
+    void shownChanged(bool shown);
+    void autoHideChanged(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +131,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,8 +145,11 @@ private:
     void scheduleShape();
     void updateRunButton(bool running);
     void popUpBelow(QToolButton* button, QMenu* menu);
-    void menuOpening();
     void showEffectChecks();
+    void findStep();
+    void paintFindStrips(QPainter& p);
+    void applyOpacity();
+    void resumeFading();
     void opacityTick();
     QList<QRect> displaysInFrame() const;
     // Qt can keep the position it read while the window manager was still
@@ -131,6 +179,15 @@ private:
     QTimer* timer1_ = nullptr; // opacity
     QTimer* timer3_ = nullptr; // tray hint and keep in front
     QTimer* shapeTimer_ = nullptr;
+    QTimer* fadeTimer_ = nullptr;
+    QTimer* findTimer_ = nullptr;
+    int findStep_ = -1;
+    bool autoHide_ = false;
+    bool fadeResting_ = false;
+    bool shapeEmptied_ = false;
+    int drawnAlpha_ = 255;
+    std::function<void()> stopAll_;
+    std::function<hotkeys::Keys()> keys_;
 
     bool showSend_ = true;
     bool transparent_ = false;
@@ -142,5 +199,9 @@ private:
     std::optional<QPoint> placed_; // where our own code last put the toolbar, on the root
     std::function<void(const QString&)> trayHintSink_;
 };
+
+// Puts the hotkeys' keys after the captions of the items that show them, in
+// `menu` and its submenus.
+void showShortcutTexts(QMenu* menu, const hotkeys::Keys& keys);
 
 } // namespace mirovex

@@ -28,7 +28,6 @@
 #include "display/shell/traymenu.h"
 #include "display/slideshow/slideshow.h"
 #include "common/ui/dialogs.h"
-#include "common/geometry/displays.h"
 #include "display/selection/windowpicker.h"
 
 #include <QAction>
@@ -116,15 +115,25 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         connect(a, &QAction::triggered, grid_.get(), &TfGrid::open);
     }
     tray_ = std::make_unique<TrayMenu>(*mirror_, *toolbar_);
+    tray_->followPreview(*image_);
     annotation_ = std::make_unique<AnnotationLink>(*toolbar_);
-    connect(toolbar_->action(QStringLiteral("Vidizizu")), &QAction::triggered, annotation_.get(),
-            &AnnotationLink::vidizizu);
-    connect(tray_.get(), &TrayMenu::annotateRequested, annotation_.get(), &AnnotationLink::vidizizu);
-    // Stop All ends the annotation program too.
-    connect(toolbar_->action(QStringLiteral("Stop All")), &QAction::triggered, annotation_.get(),
-            &AnnotationLink::quit);
+    // From a menu the board waits for the menu to close, or it would come
+    // up under it; a timer, so frames and hotkeys go on meanwhile.
+    annotateDelay_ = new QTimer(this);
+    annotateDelay_->setSingleShot(true);
+    annotateDelay_->setInterval(500);
+    connect(annotateDelay_, &QTimer::timeout, annotation_.get(), &AnnotationLink::vidizizu);
+    connect(toolbar_->action(QStringLiteral("Vidizizu")), &QAction::triggered, annotateDelay_, qOverload<>(&QTimer::start));
+    toolbar_->setStopAll([this] { stopAll(); });
     toolbar_->setTrayHintSink([this](const QString& hint) { tray_->setHint(hint); });
     makeHotkeys();
+    toolbar_->setKeySource([this] { return hotkeys_->keys(); });
+    // New keys show in the menus at once.
+    connect(hotkeys_.get(), &HotkeyService::statusChanged, this, [this] {
+        toolbar_->showShortcutTexts();
+        tray_->showShortcutTexts();
+    });
+    tray_->showShortcutTexts();
     progress(TSplashScreen::kSteps + 3);
 
     if (lock_)
@@ -176,15 +185,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 
 StartController::~StartController() = default;
 
-QRect StartController::toolbarDisplay() const
-{
-    QList<QRect> roots;
-    for (const platform::Monitor& m : platform::monitors())
-        roots.append(m.root);
-    if (roots.isEmpty())
-        return QRect();
-    return roots[geometry::displayOf(toolbar_->frameGeometry(), roots)];
-}
+QRect StartController::toolbarDisplay() const { return toolbar_->displayRoot(); }
 
 void StartController::showEditor()
 {
@@ -212,7 +213,11 @@ void StartController::makeHotkeys()
     bind(Slot::SendToTarget, [&m] { m.session().sendOneFrame(); });
     bind(Slot::RunStop, [&m] { m.session().toggle(); });
     bind(Slot::ShowToolbar, [this] { toolbar_->toggleShown(); });
-    bind(Slot::StopAll, [this] { toolbar_->action(QStringLiteral("Stop All"))->trigger(); });
+    bind(Slot::StopAll, [this] { stopAll(); });
+    bind(Slot::FindToolbar, [this] { toolbar_->findToolbar(); });
+    const QString lockProblem = platform::PointerLock::unavailableReason();
+    if (lockProblem.isEmpty())
+        bind(Slot::LockMouse, [this] { tray_->setMouseLocked(!tray_->mouseLocked()); });
     bind(Slot::Annotate, [this] { annotation_->vidizizu(); });
     // A held key goes on zooming; the position is written once it stops.
     bind(Slot::FocusLarger, [&m] { m.zoomIn(); }, true);
@@ -229,13 +234,23 @@ void StartController::makeHotkeys()
     bind(Slot::SelectArea, [this] { area_->selectDesktopArea(); });
     bind(Slot::HideCursor, [&m] { m.toggleHideCursor(); });
     bind(Slot::WindowGrid, [this] { grid_->open(); });
-    // The annotation program, "Find Toolbar" and the mouse lock come later:
-    // their keys are kept but not taken from other programs.
-    // The window grid, "Find Toolbar" and the mouse
-    // lock come later: their keys are kept but not taken from other programs.
     hotkeys_ = std::make_unique<HotkeyService>(std::move(c));
+    // Kept, not taken from other programs, and marked in the editor.
+    if (!lockProblem.isEmpty())
+        hotkeys_->setUnavailable(Slot::LockMouse, lockProblem);
     hotkeys_->load();
     hotkeyEditor_ = std::make_unique<THotkeyEditor>(*hotkeys_);
+}
+
+void StartController::stopAll()
+{
+    annotation_->quit();
+    area_->marking().unmark();
+    scrollText_->hideStrip();
+    mirror_->hideTarget();
+    // It may have outlived the first word, busy with its clipboard.
+    annotation_->quit();
+    mirror_->session().stopProjection();
 }
 
 void StartController::showHotkeyEditor()
@@ -354,6 +369,7 @@ void StartController::screensChanged()
     // Qt finishes moving its windows off a removed screen first.
     QTimer::singleShot(0, this, [this] {
         placeTarget();
+        tray_->displaysChanged();
         QList<QRect> displays;
         for (const platform::Monitor& m : platform::monitors())
             displays.append(m.frame);
@@ -370,6 +386,7 @@ void StartController::exitOrderly()
         return;
     exiting_ = true;
     annotation_->quit();
+    tray_->setMouseLocked(false);
     mirror_->session().stop();
     scrollText_->hideStrip();
     // A capture on its way to the disk is finished, not cut off.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace mirovex {
 
 namespace platform {
@@ -92,6 +94,10 @@ public:
     bool saved() const { return saves_ > 0; }
     int saves() const { return saves_; }
 
+    // "Stop All": the annotation program, the markings, the text strip and
+    // the target window go, and nothing is presented any more.
+    void stopAll();
+
     // "Reset All Settings": asks, empties the settings folder, and offers to
     // start afresh.
     void resetAllSettings();
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<platform::RaiseRequestWatch> raiseWatch_;
     hints::Environment env_;
     std::function<bool()> starter_;
+    QTimer* annotateDelay_ = nullptr;
     bool activated_ = false;
     bool exiting_ = false;
     int saves_ = 0;

@@ -101,7 +101,8 @@ void applyFlatMenuStyle(QMenu* menu)
         "QMenu::right-arrow { image: url(:/mirovex/arrow.png); width: 8px; height: 8px; right: 8px; }"));
 }
 
-QIcon productIcon()
+namespace {
+QPixmap productPixmap()
 {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
@@ -112,6 +113,22 @@ QIcon productIcon()
     p.drawRoundedRect(QRectF(2, 4, 22, 16), 2, 2);
     p.setBrush(QColor(0xF0, 0xA0, 0x28));
     p.drawRoundedRect(QRectF(12, 14, 18, 13), 2, 2);
+    return pm;
+}
+} // namespace
+
+QIcon productIcon() { return QIcon(productPixmap()); }
+
+QIcon trayIcon(bool running)
+{
+    QPixmap pm = productPixmap();
+    if (running) {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(QColor(0xE0, 0x20, 0x20));
+        p.drawEllipse(QRectF(18, 1, 13, 13));
+    }
     return QIcon(pm);
 }
 

@@ -28,5 +28,7 @@ void applyFlatMenuStyle(QMenu* menu);
 
 // The program's icon: a screen with a smaller one in front.
 QIcon productIcon();
+// The tray's icon: the product icon, with a red dot while mirroring runs.
+QIcon trayIcon(bool running);
 
 } // namespace mirovex::style

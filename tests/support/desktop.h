@@ -9,6 +9,8 @@ namespace mirovex::test {
 
 // Runs xdotool with the arguments; true when it ran and succeeded.
 bool xdotool(const QStringList& args);
+// What a program (xprop, xdotool, ...) prints on its standard output.
+QString programOutput(const QString& program, const QStringList& args);
 
 // Eight stripes of strong colours with a white block in the middle:
 // areas of one colour, and edges that show where a picture went.

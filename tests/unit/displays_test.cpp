@@ -52,3 +52,25 @@ TEST(DisplayOfWindow, PointAndWindowAgree)
     EXPECT_EQ(displayAt({1920, 1050}, side), 0); // the spans are strict: on the edge, neither
     EXPECT_EQ(displayOf(QRect(1900, 500, 41, 1), side), displayAt({1920, 500}, side));
 }
+
+TEST(PointerBarriers, EveryInnerEdgeOfThePrimaryInFull)
+{
+    using B = Barrier;
+    const struct {
+        const char* name;
+        QRect primary, root;
+        QList<Barrier> want;
+    } cases[] = {
+        {"one display", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), {}},
+        // The whole right edge, also below the smaller display, where the
+        // root is reachable though no display shows it.
+        {"side", QRect(0, 0, 1920, 1080), QRect(0, 0, 3200, 1080), {B{{1920, 0}, {1920, 1080}}}},
+        {"primary right", QRect(1280, 0, 1920, 1080), QRect(0, 0, 3200, 1080), {B{{1280, 0}, {1280, 1080}}}},
+        {"stacked", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1800), {B{{0, 1080}, {1920, 1080}}}},
+        {"in the middle of three", QRect(1000, 200, 1920, 1080), QRect(0, 0, 4000, 1500),
+         {B{{1000, 200}, {1000, 1280}}, B{{2920, 200}, {2920, 1280}}, B{{1000, 200}, {2920, 200}},
+          B{{1000, 1280}, {2920, 1280}}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(barriersAround(c.primary, c.root), c.want) << c.name;
+}

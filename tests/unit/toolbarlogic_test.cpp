@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace mirovex::toolbar;
@@ -130,4 +131,109 @@ TEST(ToolbarKeepInFront, OnlyWhenAnotherWindowCameForward)
     EXPECT_FALSE(bringsToFront(true, true, 42, 42));
     EXPECT_FALSE(bringsToFront(false, true, 42, std::nullopt));
     EXPECT_FALSE(bringsToFront(true, false, 42, std::nullopt));
+}
+
+TEST(ToolbarAutoHide, FadeStaysWholeThenSettles)
+{
+    // A toolbar left alone: whole for 55 ticks, then down to 4..6 for good.
+    int opacity = 255;
+    int wholeTicks = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+        opacity = fadeStep(opacity);
+        if (drawnAlpha(opacity) == 255)
+            ++wholeTicks;
+    }
+    EXPECT_EQ(wholeTicks, 55);
+    EXPECT_GE(opacity, 4);
+    EXPECT_LE(opacity, 6);
+    EXPECT_EQ(fadeStep(opacity), opacity);
+}
+
+TEST(ToolbarAutoHide, StepsAtTheirEdges)
+{
+    const struct {
+        int from, to;
+    } cases[] = {
+        {255, 254}, {201, 200}, {200, 198}, {111, 106}, {110, 105}, {101, 96},
+        {100, 97},  {7, 4},     {6, 6},     {4, 4},     {0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fadeStep(c.from), c.to) << c.from;
+    EXPECT_EQ(drawnAlpha(200), 255);
+    EXPECT_EQ(drawnAlpha(199), 199);
+}
+
+TEST(ToolbarAutoHide, PointerOverTheToolbarOrInTheCornerBringsItBack)
+{
+    const QRect bar(300, 600, 238, 42);
+    const QRect secondBar(2300, 600, 238, 42);
+    const struct {
+        const char* name;
+        QPoint pointer;
+        QRect toolbar;
+        int opacity, want;
+    } cases[] = {
+        {"over the toolbar", {400, 620}, bar, 150, 255},
+        {"over a faded-out toolbar", {400, 620}, bar, 10, 7},
+        {"over it just above the limit", {400, 620}, bar, 11, 255},
+        {"corner", {0, 0}, bar, 5, 255},
+        {"corner's last pixel", {13, 14}, bar, 5, 255},
+        {"right of the corner", {14, 0}, bar, 100, 97},
+        {"below the corner", {0, 15}, bar, 100, 97},
+        {"the corner of the other display does nothing", {1920, 0}, bar, 100, 97},
+        {"the corner of the toolbar's own display", {1925, 5}, secondBar, 100, 255},
+        {"elsewhere", {900, 900}, bar, 255, 254},
+    };
+    for (const auto& c : cases) {
+        const QRect display = kSide[displayOf(c.toolbar, kSide)];
+        EXPECT_EQ(autoHideTick(c.pointer, c.toolbar, c.opacity, display), c.want) << c.name;
+    }
+}
+
+TEST(ToolbarNextDisplay, SamePlaceOnTheNextDisplayKeptInside)
+{
+    const QList<QRect> stacked{QRect(0, 0, 1920, 1080), QRect(0, 1080, 1280, 720)};
+    const QList<QRect> primaryRight{QRect(0, 0, 1920, 1080), QRect(-1280, 0, 1280, 720)};
+    const QList<QRect> three{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 720), QRect(3200, 0, 800, 600)};
+    const struct {
+        const char* name;
+        QList<QRect> displays;
+        QPoint at, want;
+    } cases[] = {
+        {"side, onto the second", kSide, {300, 600}, {2220, 600}},
+        {"side, back to the primary", kSide, {2220, 600}, {300, 600}},
+        // The horizontal span alone put this on the lower display.
+        {"stacked, onto the lower", stacked, {300, 600}, {300, 1680}},
+        {"stacked, back up", stacked, {300, 1680}, {300, 600}},
+        {"primary right, onto the left display", primaryRight, {300, 600}, {-980, 600}},
+        {"three, wraps after the last", three, {3300, 100}, {100, 100}},
+        {"clamped at the right", kSide, {1600, 100}, {3200 - 238 - 20, 100}},
+        {"clamped at the bottom", stacked, {300, 1000}, {300, 1800 - 60}},
+        {"clamped at the left", primaryRight, {-100, 100}, {-1280, 100}},
+        {"clamped at the top", QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1920, 300, 1280, 720)}, {300, -10},
+         {2220, 300}},
+    };
+    for (const auto& c : cases) {
+        const QPoint got = nextDisplayPosition(QRect(c.at, kBar), c.displays);
+        EXPECT_EQ(got, c.want) << c.name;
+        // Always whole on one display.
+        EXPECT_TRUE(std::any_of(c.displays.begin(), c.displays.end(),
+                                [&](const QRect& d) { return d.contains(QRect(got, kBar)); }))
+            << c.name;
+    }
+    EXPECT_EQ(nextDisplayPosition(QRect(QPoint(300, 600), kBar), {QRect(0, 0, 1920, 1080)}), QPoint(300, 600));
+}
+
+TEST(ToolbarFind, StripsSwapFiveTimesThenGo)
+{
+    ASSERT_TRUE(findStrips(0));
+    EXPECT_EQ(findStrips(0)->top, kFindLight);
+    EXPECT_EQ(findStrips(0)->bottom, kFindDark);
+    for (int step = 1; step <= kFindSwaps; ++step) {
+        ASSERT_TRUE(findStrips(step)) << step;
+        EXPECT_EQ(findStrips(step)->top, findStrips(step - 1)->bottom) << step;
+        EXPECT_EQ(findStrips(step)->bottom, findStrips(step - 1)->top) << step;
+    }
+    EXPECT_FALSE(findStrips(kFindSwaps + 1));
+    EXPECT_FALSE(findStrips(-1));
 }

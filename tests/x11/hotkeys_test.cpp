@@ -12,6 +12,7 @@
 #include "display/engine/mirrorcontroller.h"
 #include "common/settings/settingsfolder.h"
 #include "display/shell/startcontroller.h"
+#include "display/shell/traymenu.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 #include "common/ui/dialogs.h"
@@ -205,13 +206,13 @@ void HotkeysTest::keysFromTheFileRunTheirCommandsFromAnotherWindow()
         QVERIFY(press(QLatin1String(lock)));
     }
 
-    // A slot whose command does not exist yet keeps its key, but leaves it
-    // to other programs.
-    QCOMPARE(service().status(Slot::LockMouse), hotkey::Status::NoCommand);
+    // The mouse lock's key holds the pointer and lets it go.
     QCOMPARE(hotkey::toText(service().keys()[std::size_t(Slot::LockMouse)]), QStringLiteral("Ctrl+Alt+W"));
-    OtherClient other;
-    QVERIFY(other.grab('w', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
-    QCOMPARE(m_start->hotkeyEditor().statusText(Slot::LockMouse), QStringLiteral("not available yet"));
+    QCOMPARE(service().status(Slot::LockMouse), hotkey::Status::Registered);
+    QVERIFY(press(QStringLiteral("ctrl+alt+w")));
+    QVERIFY(waitUntil([&] { return m_start->tray().mouseLocked(); }, 5000));
+    QVERIFY(press(QStringLiteral("ctrl+alt+w")));
+    QVERIFY(waitUntil([&] { return !m_start->tray().mouseLocked(); }, 5000));
 }
 
 void HotkeysTest::everyKindOfKeyFires_data()

@@ -358,7 +358,7 @@ void StartupTest::theTrayMenuReachesTheCommandsWithoutTheToolbar()
         for (const QString& caption : path) {
             QAction* found = nullptr;
             for (QAction* a : m->actions())
-                if (a->text() == caption)
+                if (toolbar::captionOf(a->text()) == caption)
                     found = a;
             if (!found)
                 return nullptr;

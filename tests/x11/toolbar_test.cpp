@@ -6,6 +6,7 @@
 #include "display/settings/mirovexsettings.h"
 #include "display/engine/mirrorcontroller.h"
 #include "platform/monitors.h"
+#include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
@@ -26,13 +27,7 @@ using mirovex::test::waitUntil;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+QString run(const QString& program, const QStringList& args) { return mirovex::test::programOutput(program, args); }
 
 QString xprop(const QWidget& w, const char* property)
 {
