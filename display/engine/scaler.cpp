@@ -4,7 +4,86 @@
 
 #include <pixman.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
+
 namespace mirovex {
+
+namespace {
+
+// 3:2 down, bilinear, sampled as pixman samples it: target pixel t reads the
+// source at 1.5 t + 0.25, so each pair of target pixels comes from three
+// source pixels, the first with the weights 3/4 and 1/4 of pixels 0 and 1,
+// the second 1/4 and 3/4 of pixels 1 and 2, and the same down the rows.
+// pixman's 7-bit weights hold these exactly and it truncates the sum, so
+// (9a + 3b + 3c + d) >> 4 per channel is its result to the bit.
+//
+// The near source row and column of target index t (weight 3/4), and the
+// far one (weight 1/4).
+inline int nearOf(int t) { return 3 * (t >> 1) + ((t & 1) ? 2 : 0); }
+inline int farOf(int t) { return 3 * (t >> 1) + 1; }
+
+inline uint32_t threeToTwoPixel(const uchar* nearRow, const uchar* farRow, int tx)
+{
+    const int n = nearOf(tx) * 4, f = farOf(tx) * 4;
+    uint32_t out = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned vn = 3u * nearRow[n + c] + farRow[n + c];
+        const unsigned vf = 3u * nearRow[f + c] + farRow[f + c];
+        out |= ((3u * vn + vf) >> 4) << (8 * c);
+    }
+    return out;
+}
+
+// Target columns [x0, x1) of one target row (rows `nearRow`, `farRow` of the
+// source) into `out`, which is the row's first pixel.
+void threeToTwoRow(const uchar* nearRow, const uchar* farRow, uint32_t* out, int x0, int x1)
+{
+    int x = x0;
+    if (x < x1 && (x & 1))
+        out[x] = threeToTwoPixel(nearRow, farRow, x), ++x;
+#ifdef __SSE2__
+    // Four target pixels from six source pixels of each row at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 4 <= x1; x += 4) {
+        const int s = (x >> 1) * 3 * 4;
+        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearRow + s));
+        const __m128i n1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nearRow + s + 16));
+        const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(farRow + s));
+        const __m128i f1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(farRow + s + 16));
+        const auto down = [&](__m128i n, __m128i f) { // 3 near + far, per 16-bit channel
+            return _mm_add_epi16(_mm_add_epi16(n, _mm_add_epi16(n, n)), f);
+        };
+        const __m128i v01 = down(_mm_unpacklo_epi8(n0, zero), _mm_unpacklo_epi8(f0, zero));
+        const __m128i v23 = down(_mm_unpackhi_epi8(n0, zero), _mm_unpackhi_epi8(f0, zero));
+        const __m128i v45 = down(_mm_unpacklo_epi8(n1, zero), _mm_unpacklo_epi8(f1, zero));
+        // Target pixels 0 and 1 are 3 p0 + p1 and 3 p2 + p1; 2 and 3 are
+        // 3 p3 + p4 and 3 p5 + p4.
+        const __m128i o01 = _mm_srli_epi16(down(_mm_unpacklo_epi64(v01, v23), _mm_unpackhi_epi64(v01, v01)), 4);
+        const __m128i o23 = _mm_srli_epi16(down(_mm_unpackhi_epi64(v23, v45), _mm_unpacklo_epi64(v45, v45)), 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(o01, o23), opaque));
+    }
+#endif
+    for (; x < x1; ++x)
+        out[x] = threeToTwoPixel(nearRow, farRow, x);
+}
+
+// `inside` (target pixels) of the 3:2 scaling of `source` into `fitted`.
+void threeToTwo(const QImage& source, uchar* target, qsizetype targetStride, const QRect& fitted, const QRect& inside)
+{
+    const int x0 = inside.left() - fitted.left(), x1 = x0 + inside.width();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const int ty = y - fitted.top();
+        auto* out = reinterpret_cast<uint32_t*>(target + qsizetype(y) * targetStride) + fitted.left();
+        threeToTwoRow(source.constScanLine(nearOf(ty)), source.constScanLine(farOf(ty)), out, x0, x1);
+    }
+}
+
+} // namespace
 
 FrameScaler::~FrameScaler() { forget(); }
 
@@ -33,6 +112,23 @@ void FrameScaler::scale(const QImage& source, QImage& target, const QRect& fitte
     const QRect inside = fitted.intersected(target.rect()).intersected(only.isNull() ? target.rect() : only);
     if (inside.isEmpty())
         return;
+
+    if (fixedRatios_ && source.format() == QImage::Format_RGB32) {
+        // bits() detaches only if shared, which the presenter's buffer never is.
+        if (source.size() == fitted.size()) {
+            uchar* bits = target.bits();
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                std::memcpy(bits + qsizetype(y) * target.bytesPerLine() + inside.left() * 4,
+                            source.constScanLine(y - fitted.top()) + (inside.left() - fitted.left()) * 4,
+                            size_t(inside.width()) * 4);
+            return;
+        }
+        if (filter_ == Filter::Bilinear && source.width() * 2 == fitted.width() * 3 &&
+            source.height() * 2 == fitted.height() * 3) {
+            threeToTwo(source, target.bits(), target.bytesPerLine(), fitted, inside);
+            return;
+        }
+    }
 
     // constBits(): the frame buffer wraps memory we own, and a non-const
     // bits() would make QImage copy it.
