@@ -55,6 +55,9 @@ int main(int argc, char** argv)
     const bool cursorOn = focus || (argc > 2 && std::strcmp(argv[2], "cursor") == 0);
 
     MirrorController ctl;
+    // Every frame whole: this run measures the full path 60 times a second,
+    // and over a still desktop the loop would otherwise sleep and show none.
+    ctl.frameLoop().setFullFrames(true);
     if (nearest)
         ctl.frameLoop().setFilter(FrameScaler::Filter::Nearest);
     const auto mons = platform::monitors();
@@ -107,6 +110,11 @@ int main(int argc, char** argv)
             app.quit();
     });
     watch.start();
+    // Never waits for ever: frames that do not come are a figure too.
+    QTimer::singleShot(std::chrono::seconds(15 + frames / 15), &app, [&] {
+        std::printf("framerate: only %zu of %d frames came\n", intervals.size(), frames);
+        app.quit();
+    });
     if (cursorOn) {
         ctl.setCursorKind(cursor::Kind::Dot);
         if (!ctl.cursorStyle().ring)
@@ -125,6 +133,8 @@ int main(int argc, char** argv)
         ctl.chooseEffect(fx::kSmoothing);
     }
     app.exec();
+    if (intervals.empty())
+        return 0;
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const double cpu = selfCpuMs() - cpu0, server = serverCpuMs() - server0;
 
@@ -141,7 +151,7 @@ int main(int argc, char** argv)
                 ctl.capture().usesSharedMemory() ? "MIT-SHM" : "GetImage");
     std::printf("  frames per second          %.1f\n", 1000.0 * double(intervals.size()) / wall);
     std::printf("  intervals <= 20 ms         %.1f %%\n", 100.0 * double(within) / double(intervals.size()));
-    std::printf("  Mirovex CPU per frame      %.2f ms (capture wait %.2f, scale %.2f, paint %.2f wall)\n",
+    std::printf("  Mirovex CPU per frame      %.2f ms (capture wait %.2f, effects+overlay %.2f, scale+paint %.2f wall)\n",
                 cpu / double(intervals.size()), mean(capture), mean(scale), mean(paint));
     std::printf("  capture CPU per frame      %.2f ms\n", mean(captureCpu));
     if (cursorOn)

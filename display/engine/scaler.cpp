@@ -5,10 +5,8 @@
 #include <pixman.h>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
-
-#include <cstring>
 
 namespace mirovex {
 
@@ -38,6 +36,45 @@ inline uint32_t threeToTwoPixel(const uchar* nearRow, const uchar* farRow, int t
     return out;
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define MIROVEX_AVX2 1
+// Eight target pixels at a time, from two groups of six source pixels, one
+// in each half of the registers; otherwise the same steps as the SSE2 loop
+// below. Returns where it stopped.
+__attribute__((target("avx2"))) int threeToTwoRowAvx2(const uchar* nearRow, const uchar* farRow, uint32_t* out, int x,
+                                                      int x1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+#define MIROVEX_LOAD2(row, at, next)                                                                                   \
+    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (at)))),     \
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (next))), 1)
+#define MIROVEX_LOADL2(row, at, next)                                                                                  \
+    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (at)))),     \
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (next))), 1)
+#define MIROVEX_DOWN(n, f) _mm256_add_epi16(_mm256_add_epi16((n), _mm256_add_epi16((n), (n))), (f))
+    for (; x + 8 <= x1; x += 8) {
+        const int s = (x >> 1) * 3 * 4;
+        const __m256i n0 = MIROVEX_LOAD2(nearRow, s, s + 24), n1 = MIROVEX_LOADL2(nearRow, s + 16, s + 40);
+        const __m256i f0 = MIROVEX_LOAD2(farRow, s, s + 24), f1 = MIROVEX_LOADL2(farRow, s + 16, s + 40);
+        const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n0, zero), _mm256_unpacklo_epi8(f0, zero));
+        const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(n0, zero), _mm256_unpackhi_epi8(f0, zero));
+        const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n1, zero), _mm256_unpacklo_epi8(f1, zero));
+        const __m256i o01 =
+            _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpacklo_epi64(v01, v23), _mm256_unpackhi_epi64(v01, v01)), 4);
+        const __m256i o23 =
+            _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpackhi_epi64(v23, v45), _mm256_unpacklo_epi64(v45, v45)), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(_mm256_packus_epi16(o01, o23), opaque));
+    }
+#undef MIROVEX_LOAD2
+#undef MIROVEX_LOADL2
+#undef MIROVEX_DOWN
+    return x;
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Target columns [x0, x1) of one target row (rows `nearRow`, `farRow` of the
 // source) into `out`, which is the row's first pixel.
 void threeToTwoRow(const uchar* nearRow, const uchar* farRow, uint32_t* out, int x0, int x1)
@@ -45,6 +82,10 @@ void threeToTwoRow(const uchar* nearRow, const uchar* farRow, uint32_t* out, int
     int x = x0;
     if (x < x1 && (x & 1))
         out[x] = threeToTwoPixel(nearRow, farRow, x), ++x;
+#ifdef MIROVEX_AVX2
+    if (haveAvx2)
+        x = threeToTwoRowAvx2(nearRow, farRow, out, x, x1);
+#endif
 #ifdef __SSE2__
     // Four target pixels from six source pixels of each row at a time.
     const __m128i zero = _mm_setzero_si128();
@@ -114,17 +155,9 @@ void FrameScaler::scale(const QImage& source, QImage& target, const QRect& fitte
         return;
 
     if (fixedRatios_ && source.format() == QImage::Format_RGB32) {
-        // bits() detaches only if shared, which the presenter's buffer never is.
-        if (source.size() == fitted.size()) {
-            uchar* bits = target.bits();
-            for (int y = inside.top(); y <= inside.bottom(); ++y)
-                std::memcpy(bits + qsizetype(y) * target.bytesPerLine() + inside.left() * 4,
-                            source.constScanLine(y - fitted.top()) + (inside.left() - fitted.left()) * 4,
-                            size_t(inside.width()) * 4);
-            return;
-        }
         if (filter_ == Filter::Bilinear && source.width() * 2 == fitted.width() * 3 &&
             source.height() * 2 == fitted.height() * 3) {
+            // bits() detaches only if shared, which the presenter's buffer never is.
             threeToTwo(source, target.bits(), target.bytesPerLine(), fitted, inside);
             return;
         }

@@ -20,9 +20,9 @@ public:
     FrameScaler& operator=(const FrameScaler&) = delete;
 
     void setFilter(Filter f);
-    // The common shapes (1:1, and 3:2 down bilinear, as 1080p to 720p) take
-    // paths of our own that give pixman's result in a fraction of its time;
-    // off, every shape goes through pixman (for comparison).
+    // The common shape 3:2 down bilinear (1080p to 720p) takes a path of our
+    // own that gives pixman's result in less time; off, every shape goes
+    // through pixman (for comparison). 1:1 is pixman's plain copy anyway.
     void setFixedRatios(bool on) { fixedRatios_ = on; }
 
     // Scales all of `source` into `fitted` of `target`; both Format_RGB32.

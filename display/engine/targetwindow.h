@@ -48,8 +48,10 @@ public:
     double lastPaintMs() const { return lastPaintMs_; }
     // Whether the last paint scaled straight into the backing store.
     bool paintsDirectly() const { return direct_; }
-    // Never the direct way, for comparison (tests, benchmarks).
+    // Never the direct way, or pixman for every shape: the way frames were
+    // shown before, for comparison (tests, benchmarks).
     void setDirectAllowed(bool on) { directAllowed_ = on; }
+    void setFixedRatios(bool on) { scaler_.setFixedRatios(on); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
