@@ -72,6 +72,56 @@ __attribute__((target("avx2"))) int threeToTwoRowAvx2(const uchar* nearRow, cons
     return x;
 }
 
+// Both target rows of a source row triple at once (rows 0 and 1 near, row 1
+// far for both), so each source row is read once: the frame comes fresh
+// from the X server and reading it is most of the cost.
+__attribute__((target("avx2"))) int threeToTwoRowPairAvx2(const uchar* row0, const uchar* row1, const uchar* row2,
+                                                          uint32_t* out0, uint32_t* out1, int x, int x1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+#define MIROVEX_LOAD2(row, at, next)                                                                                   \
+    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (at)))),     \
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (next))), 1)
+#define MIROVEX_LOADL2(row, at, next)                                                                                  \
+    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (at)))),     \
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (next))), 1)
+#define MIROVEX_DOWN(n, f) _mm256_add_epi16(_mm256_add_epi16((n), _mm256_add_epi16((n), (n))), (f))
+#define MIROVEX_ACROSS(v01, v23, v45, out)                                                                             \
+    _mm256_storeu_si256(                                                                                               \
+        reinterpret_cast<__m256i*>(out),                                                                               \
+        _mm256_or_si256(                                                                                               \
+            _mm256_packus_epi16(                                                                                       \
+                _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpacklo_epi64(v01, v23), _mm256_unpackhi_epi64(v01, v01)), 4), \
+                _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpackhi_epi64(v23, v45), _mm256_unpacklo_epi64(v45, v45)), 4)),\
+            opaque))
+    for (; x + 8 <= x1; x += 8) {
+        const int s = (x >> 1) * 3 * 4;
+        const __m256i a0 = MIROVEX_LOAD2(row0, s, s + 24), a1 = MIROVEX_LOADL2(row0, s + 16, s + 40);
+        const __m256i b0 = MIROVEX_LOAD2(row1, s, s + 24), b1 = MIROVEX_LOADL2(row1, s + 16, s + 40);
+        const __m256i c0 = MIROVEX_LOAD2(row2, s, s + 24), c1 = MIROVEX_LOADL2(row2, s + 16, s + 40);
+        const __m256i b01 = _mm256_unpacklo_epi8(b0, zero), b23 = _mm256_unpackhi_epi8(b0, zero),
+                      b45 = _mm256_unpacklo_epi8(b1, zero);
+        {
+            const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(a0, zero), b01);
+            const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(a0, zero), b23);
+            const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(a1, zero), b45);
+            MIROVEX_ACROSS(v01, v23, v45, out0 + x);
+        }
+        {
+            const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(c0, zero), b01);
+            const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(c0, zero), b23);
+            const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(c1, zero), b45);
+            MIROVEX_ACROSS(v01, v23, v45, out1 + x);
+        }
+    }
+#undef MIROVEX_LOAD2
+#undef MIROVEX_LOADL2
+#undef MIROVEX_DOWN
+#undef MIROVEX_ACROSS
+    return x;
+}
+
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -117,10 +167,28 @@ void threeToTwoRow(const uchar* nearRow, const uchar* farRow, uint32_t* out, int
 void threeToTwo(const QImage& source, uchar* target, qsizetype targetStride, const QRect& fitted, const QRect& inside)
 {
     const int x0 = inside.left() - fitted.left(), x1 = x0 + inside.width();
+    const auto rowOut = [&](int y) { return reinterpret_cast<uint32_t*>(target + qsizetype(y) * targetStride) + fitted.left(); };
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const int ty = y - fitted.top();
-        auto* out = reinterpret_cast<uint32_t*>(target + qsizetype(y) * targetStride) + fitted.left();
-        threeToTwoRow(source.constScanLine(nearOf(ty)), source.constScanLine(farOf(ty)), out, x0, x1);
+#ifdef MIROVEX_AVX2
+        if (haveAvx2 && !(ty & 1) && y < inside.bottom() && x1 - x0 >= 16) {
+            // Rows ty and ty + 1 together; the odd first column and the
+            // last few go the one-row way.
+            const uchar* r0 = source.constScanLine(nearOf(ty));
+            const uchar* r1 = source.constScanLine(farOf(ty));
+            const uchar* r2 = source.constScanLine(nearOf(ty + 1));
+            const int start = x0 + (x0 & 1);
+            const int end = threeToTwoRowPairAvx2(r0, r1, r2, rowOut(y), rowOut(y + 1), start, x1);
+            for (const int x : {x0, end}) {
+                const int until = x == x0 ? start : x1;
+                threeToTwoRow(r0, r1, rowOut(y), x, until);
+                threeToTwoRow(r2, r1, rowOut(y + 1), x, until);
+            }
+            ++y;
+            continue;
+        }
+#endif
+        threeToTwoRow(source.constScanLine(nearOf(ty)), source.constScanLine(farOf(ty)), rowOut(y), x0, x1);
     }
 }
 

@@ -207,7 +207,7 @@ TEST(FrameScaler, FixedRatiosMatchTheGeneralScaler)
         fast.scale(source, a, fitted);
         // A second picture over the first, only in parts.
         const QRect parts[] = {{fitted.x() + 1, fitted.y() + 3, 7, 5}, {fitted.x() + 100, fitted.y() + 40, 333, 97},
-                               {fitted.right() - 2, fitted.bottom() - 2, 3, 3}};
+                               {fitted.x() + 3, fitted.y() + 7, 101, 10}, {fitted.right() - 2, fitted.bottom() - 2, 3, 3}};
         const QImage second = desktopLike(shape.source).mirrored(true, false);
         for (const QRect& part : parts) {
             general.scale(second, b, fitted, part);
