@@ -38,14 +38,8 @@ inline uint32_t threeToTwoPixel(const uchar* nearRow, const uchar* farRow, int t
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define MIROVEX_AVX2 1
-// Eight target pixels at a time, from two groups of six source pixels, one
-// in each half of the registers; otherwise the same steps as the SSE2 loop
-// below. Returns where it stopped.
-__attribute__((target("avx2"))) int threeToTwoRowAvx2(const uchar* nearRow, const uchar* farRow, uint32_t* out, int x,
-                                                      int x1)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+// Two halves of a register from two places of a row, and 3 near + far per
+// 16-bit channel.
 #define MIROVEX_LOAD2(row, at, next)                                                                                   \
     _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (at)))),     \
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (next))), 1)
@@ -53,40 +47,8 @@ __attribute__((target("avx2"))) int threeToTwoRowAvx2(const uchar* nearRow, cons
     _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (at)))),     \
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (next))), 1)
 #define MIROVEX_DOWN(n, f) _mm256_add_epi16(_mm256_add_epi16((n), _mm256_add_epi16((n), (n))), (f))
-    for (; x + 8 <= x1; x += 8) {
-        const int s = (x >> 1) * 3 * 4;
-        const __m256i n0 = MIROVEX_LOAD2(nearRow, s, s + 24), n1 = MIROVEX_LOADL2(nearRow, s + 16, s + 40);
-        const __m256i f0 = MIROVEX_LOAD2(farRow, s, s + 24), f1 = MIROVEX_LOADL2(farRow, s + 16, s + 40);
-        const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n0, zero), _mm256_unpacklo_epi8(f0, zero));
-        const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(n0, zero), _mm256_unpackhi_epi8(f0, zero));
-        const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n1, zero), _mm256_unpacklo_epi8(f1, zero));
-        const __m256i o01 =
-            _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpacklo_epi64(v01, v23), _mm256_unpackhi_epi64(v01, v01)), 4);
-        const __m256i o23 =
-            _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpackhi_epi64(v23, v45), _mm256_unpacklo_epi64(v45, v45)), 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(_mm256_packus_epi16(o01, o23), opaque));
-    }
-#undef MIROVEX_LOAD2
-#undef MIROVEX_LOADL2
-#undef MIROVEX_DOWN
-    return x;
-}
-
-// Both target rows of a source row triple at once (rows 0 and 1 near, row 1
-// far for both), so each source row is read once: the frame comes fresh
-// from the X server and reading it is most of the cost.
-__attribute__((target("avx2"))) int threeToTwoRowPairAvx2(const uchar* row0, const uchar* row1, const uchar* row2,
-                                                          uint32_t* out0, uint32_t* out1, int x, int x1)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-#define MIROVEX_LOAD2(row, at, next)                                                                                   \
-    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (at)))),     \
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + (next))), 1)
-#define MIROVEX_LOADL2(row, at, next)                                                                                  \
-    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (at)))),     \
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>((row) + (next))), 1)
-#define MIROVEX_DOWN(n, f) _mm256_add_epi16(_mm256_add_epi16((n), _mm256_add_epi16((n), (n))), (f))
+// Target pixels 0 and 1 of each half are 3 p0 + p1 and 3 p2 + p1 across the
+// columns, 2 and 3 are 3 p3 + p4 and 3 p5 + p4; stored opaque.
 #define MIROVEX_ACROSS(v01, v23, v45, out)                                                                             \
     _mm256_storeu_si256(                                                                                               \
         reinterpret_cast<__m256i*>(out),                                                                               \
@@ -95,24 +57,30 @@ __attribute__((target("avx2"))) int threeToTwoRowPairAvx2(const uchar* row0, con
                 _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpacklo_epi64(v01, v23), _mm256_unpackhi_epi64(v01, v01)), 4), \
                 _mm256_srli_epi16(MIROVEX_DOWN(_mm256_unpackhi_epi64(v23, v45), _mm256_unpacklo_epi64(v45, v45)), 4)),\
             opaque))
+// Eight target pixels at a time, from two groups of six source pixels, one
+// in each half of the registers; otherwise the same steps as the SSE2 loop
+// below. Row 0 is near and row 1 far for target row 0; with `Pair`, target
+// row 1 (row 2 near, row 1 far) comes at once, so each source row is read
+// once: the frame comes fresh from the X server and reading it is most of
+// the cost. Returns where it stopped.
+template <bool Pair>
+__attribute__((target("avx2"))) int threeToTwoAvx2(const uchar* row0, const uchar* row1, const uchar* row2,
+                                                   uint32_t* out0, uint32_t* out1, int x, int x1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
     for (; x + 8 <= x1; x += 8) {
         const int s = (x >> 1) * 3 * 4;
-        const __m256i a0 = MIROVEX_LOAD2(row0, s, s + 24), a1 = MIROVEX_LOADL2(row0, s + 16, s + 40);
         const __m256i b0 = MIROVEX_LOAD2(row1, s, s + 24), b1 = MIROVEX_LOADL2(row1, s + 16, s + 40);
-        const __m256i c0 = MIROVEX_LOAD2(row2, s, s + 24), c1 = MIROVEX_LOADL2(row2, s + 16, s + 40);
         const __m256i b01 = _mm256_unpacklo_epi8(b0, zero), b23 = _mm256_unpackhi_epi8(b0, zero),
                       b45 = _mm256_unpacklo_epi8(b1, zero);
-        {
-            const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(a0, zero), b01);
-            const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(a0, zero), b23);
-            const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(a1, zero), b45);
-            MIROVEX_ACROSS(v01, v23, v45, out0 + x);
-        }
-        {
-            const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(c0, zero), b01);
-            const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(c0, zero), b23);
-            const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(c1, zero), b45);
-            MIROVEX_ACROSS(v01, v23, v45, out1 + x);
+        for (int r = 0; r < (Pair ? 2 : 1); ++r) {
+            const uchar* nearRow = r ? row2 : row0;
+            const __m256i n0 = MIROVEX_LOAD2(nearRow, s, s + 24), n1 = MIROVEX_LOADL2(nearRow, s + 16, s + 40);
+            const __m256i v01 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n0, zero), b01);
+            const __m256i v23 = MIROVEX_DOWN(_mm256_unpackhi_epi8(n0, zero), b23);
+            const __m256i v45 = MIROVEX_DOWN(_mm256_unpacklo_epi8(n1, zero), b45);
+            MIROVEX_ACROSS(v01, v23, v45, (r ? out1 : out0) + x);
         }
     }
 #undef MIROVEX_LOAD2
@@ -134,7 +102,7 @@ void threeToTwoRow(const uchar* nearRow, const uchar* farRow, uint32_t* out, int
         out[x] = threeToTwoPixel(nearRow, farRow, x), ++x;
 #ifdef MIROVEX_AVX2
     if (haveAvx2)
-        x = threeToTwoRowAvx2(nearRow, farRow, out, x, x1);
+        x = threeToTwoAvx2<false>(nearRow, farRow, nullptr, out, nullptr, x, x1);
 #endif
 #ifdef __SSE2__
     // Four target pixels from six source pixels of each row at a time.
@@ -178,7 +146,7 @@ void threeToTwo(const QImage& source, uchar* target, qsizetype targetStride, con
             const uchar* r1 = source.constScanLine(farOf(ty));
             const uchar* r2 = source.constScanLine(nearOf(ty + 1));
             const int start = x0 + (x0 & 1);
-            const int end = threeToTwoRowPairAvx2(r0, r1, r2, rowOut(y), rowOut(y + 1), start, x1);
+            const int end = threeToTwoAvx2<true>(r0, r1, r2, rowOut(y), rowOut(y + 1), start, x1);
             for (const int x : {x0, end}) {
                 const int until = x == x0 ? start : x1;
                 threeToTwoRow(r0, r1, rowOut(y), x, until);
