@@ -311,6 +311,14 @@ int main(int argc, char** argv)
             ctl->frameLoop().setFullFrames(true);
             print(kind, "Mirovex FullFrames=1", measureMirror(*ctl, paints, seconds));
             ctl->frameLoop().setFullFrames(false);
+            // Scaled by pixman into a buffer of our own and copied into the
+            // window's backing store on paint, as frames were shown before.
+            DrawingArea& area = *ctl->target().drawingArea();
+            area.setDirectAllowed(false);
+            area.setFixedRatios(false);
+            print(kind, "Mirovex, copy + pixman", measureMirror(*ctl, paints, seconds));
+            area.setDirectAllowed(true);
+            area.setFixedRatios(true);
             measureLatency(*ctl, mons[0].root, 60, kind);
             ctl->target().drawingArea()->removeEventFilter(&paints);
         }

@@ -46,12 +46,13 @@ void BM_Invert1080p(benchmark::State& state)
 }
 BENCHMARK(BM_Invert1080p)->Unit(benchmark::kMillisecond);
 
-void scaleTo(benchmark::State& state, QSize target, FrameScaler::Filter filter)
+void scaleTo(benchmark::State& state, QSize target, FrameScaler::Filter filter, bool fixedRatios = true)
 {
     const QImage src = frame({1920, 1080});
     QImage dst(target, QImage::Format_RGB32);
     FrameScaler scaler;
     scaler.setFilter(filter);
+    scaler.setFixedRatios(fixedRatios);
     const QRect fitted = aspectFit(src.size(), dst.size());
     for (auto _ : state) {
         scaler.scale(src, dst, fitted);
@@ -61,6 +62,14 @@ void scaleTo(benchmark::State& state, QSize target, FrameScaler::Filter filter)
 void BM_Scale1080To720Bilinear(benchmark::State& s) { scaleTo(s, {1280, 720}, FrameScaler::Filter::Bilinear); }
 void BM_Scale1080To720Nearest(benchmark::State& s) { scaleTo(s, {1280, 720}, FrameScaler::Filter::Nearest); }
 void BM_Scale1080To1080(benchmark::State& s) { scaleTo(s, {1920, 1080}, FrameScaler::Filter::Bilinear); }
+// The same shapes through pixman alone, as before our own paths.
+void BM_Scale1080To720BilinearPixman(benchmark::State& s)
+{
+    scaleTo(s, {1280, 720}, FrameScaler::Filter::Bilinear, false);
+}
+void BM_Scale1080To1080Pixman(benchmark::State& s) { scaleTo(s, {1920, 1080}, FrameScaler::Filter::Bilinear, false); }
+BENCHMARK(BM_Scale1080To720BilinearPixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale1080To1080Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale1080To720Bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale1080To720Nearest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale1080To1080)->Unit(benchmark::kMillisecond);

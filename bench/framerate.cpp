@@ -61,6 +61,9 @@ int main(int argc, char** argv)
     const bool withToolbar = argc > 2 && std::strcmp(argv[2], "toolbar") == 0;
 
     MirrorController ctl;
+    // Every frame whole: this run measures the full path 60 times a second,
+    // and over a still desktop the loop would otherwise sleep and show none.
+    ctl.frameLoop().setFullFrames(true);
     if (nearest)
         ctl.frameLoop().setFilter(FrameScaler::Filter::Nearest);
     const auto mons = platform::monitors();
@@ -113,6 +116,11 @@ int main(int argc, char** argv)
             app.quit();
     });
     watch.start();
+    // Never waits for ever: frames that do not come are a figure too.
+    QTimer::singleShot(std::chrono::seconds(15 + frames / 15), &app, [&] {
+        std::printf("framerate: only %zu of %d frames came\n", intervals.size(), frames);
+        app.quit();
+    });
     if (cursorOn) {
         ctl.setCursorKind(cursor::Kind::Dot);
         if (!ctl.cursorStyle().ring)
@@ -144,6 +152,8 @@ int main(int argc, char** argv)
         ctl.chooseEffect(fx::kSmoothing);
     }
     app.exec();
+    if (intervals.empty())
+        return 0;
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const double cpu = selfCpuMs() - cpu0, server = serverCpuMs() - server0;
 
@@ -160,7 +170,7 @@ int main(int argc, char** argv)
                 ctl.capture().usesSharedMemory() ? "MIT-SHM" : "GetImage");
     std::printf("  frames per second          %.1f\n", 1000.0 * double(intervals.size()) / wall);
     std::printf("  intervals <= 20 ms         %.1f %%\n", 100.0 * double(within) / double(intervals.size()));
-    std::printf("  Mirovex CPU per frame      %.2f ms (capture wait %.2f, scale %.2f, paint %.2f wall)\n",
+    std::printf("  Mirovex CPU per frame      %.2f ms (capture wait %.2f, effects+overlay %.2f, scale+paint %.2f wall)\n",
                 cpu / double(intervals.size()), mean(capture), mean(scale), mean(paint));
     std::printf("  capture CPU per frame      %.2f ms\n", mean(captureCpu));
     if (cursorOn)

@@ -275,6 +275,7 @@ ScreenDamage::Changes ScreenDamage::take(int maxRects)
             const xcb_rectangle_t* rects = xcb_xfixes_fetch_region_rectangles(r.get());
             const QRect extents(r->extents.x, r->extents.y, r->extents.width, r->extents.height);
             d->probeSeen(extents);
+            out.reported = n;
             if (n > maxRects) {
                 // A storm: one rectangle around it all, never a loop over it.
                 out.rects.append(extents);

@@ -38,6 +38,7 @@ public:
     struct Changes {
         bool all = false;     // everything may have changed
         QVector<QRect> rects; // on the root; empty with nothing drawn
+        int reported = 0;     // how many rectangles the server reported
     };
     // What changed since the last call, and forgets it. More than `maxRects`
     // rectangles come back as their bounding rectangle.

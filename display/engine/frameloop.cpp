@@ -91,6 +91,12 @@ void FrameLoop::setFullFrames(bool on)
 
 void FrameLoop::refreshAll() { changed(); }
 
+void FrameLoop::setFilter(FrameScaler::Filter f)
+{
+    area_.setFilter(f);
+    changed();
+}
+
 void FrameLoop::changed()
 {
     whole_ = true;
@@ -326,12 +332,12 @@ void FrameLoop::tick()
         }
     }
 
-    QImage& back = area_.backBuffer();
-    if (back.isNull()) { // no client area: nothing to present
+    const QSize client = area_.size();
+    if (client.width() < 1 || client.height() < 1) { // no client area: nothing to present
         session_.frameDone();
         return;
     }
-    const QRect fitted = aspectFit(rect.size(), back.size());
+    const QRect fitted = aspectFit(rect.size(), client);
     const QRect rootRect = desk.toRoot(rect);
     lastTick_ = Clock::now();
 
@@ -420,34 +426,25 @@ void FrameLoop::tick()
         drawCursor(rootRect, pointer, focusDisplay, system);
     timings_.overlay = Clock::now() - o0;
 
+    // The scaling happens when the target is painted, straight into what
+    // the X server is given.
+    const auto t2 = Clock::now();
     if (whole) {
-        if (fitted != lastFitted_ || area_.generation() != lastGeneration_) {
-            // The bands around the picture change with the fit: paint them anew.
-            back.fill(Qt::black);
-            lastFitted_ = fitted;
-            lastGeneration_ = area_.generation();
-        }
-        scaler_.scale(*frame_, back, fitted);
+        area_.present(*frame_, fitted);
     } else {
         QRegion shown;
-        for (const QRect& part : parts) {
-            const QRect span = framediff::scaledSpan(part, rect.size(), fitted, 1);
-            scaler_.scale(*frame_, back, fitted, span);
-            shown += span;
-        }
+        for (const QRect& part : parts)
+            shown += framediff::scaledSpan(part, rect.size(), fitted, 1);
         ++partial_;
-        const auto t2 = Clock::now();
-        area_.present(shown);
-        timings_.present = Clock::now() - t2;
-        timings_.scale = t2 - t1;
+        area_.present(*frame_, fitted, shown);
     }
-    if (whole) {
-        const auto t2 = Clock::now();
-        area_.present();
-        timings_.present = Clock::now() - t2;
-        timings_.scale = t2 - t1;
-    }
+    timings_.present = Clock::now() - t2;
+    timings_.scale = t2 - t1;
+    lastFitted_ = fitted;
+    lastGeneration_ = area_.generation();
     timings_.whole = whole;
+    timings_.damageRects = changes.reported;
+    timings_.parts = int(parts.size());
     whole_ = false;
     lastRect_ = rect;
     lastPointer_ = pointer;

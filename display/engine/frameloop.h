@@ -26,6 +26,8 @@ struct FrameTimings {
     std::chrono::nanoseconds captureCpu{0};                     // this thread's CPU in the capture
     std::chrono::nanoseconds overlay{0};                        // cursor and ring
     bool whole = true;                                          // the whole frame was worked
+    int damageRects = 0; // changed rectangles the screen reported for it
+    int parts = 1;       // rectangles worked (1 when whole)
 };
 
 class FrameLoop : public QObject {
@@ -76,11 +78,7 @@ public:
     // asked only while an effect, the cursor or Focus needs them.
     void setPointer(std::function<QPoint()> pointer) { pointer_ = std::move(pointer); }
     void setColourAt(std::function<QRgb(QPoint)> colourAt) { colourAt_ = std::move(colourAt); }
-    void setFilter(FrameScaler::Filter f)
-    {
-        scaler_.setFilter(f);
-        changed();
-    }
+    void setFilter(FrameScaler::Filter f);
 
     // Whether the target window is up; with it hidden nothing is captured.
     void setTargetVisible(std::function<bool()> visible) { targetVisible_ = std::move(visible); }
@@ -140,7 +138,6 @@ private:
     Session& session_;
     DrawingArea& area_;
     platform::ScreenCapture& capture_;
-    FrameScaler scaler_;
     QTimer timer_;
     QTimer focusTimer_;
     // While asleep: a slow look at the pointer, for moves no device made

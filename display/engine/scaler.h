@@ -20,6 +20,10 @@ public:
     FrameScaler& operator=(const FrameScaler&) = delete;
 
     void setFilter(Filter f);
+    // The common shape 3:2 down bilinear (1080p to 720p) takes a path of our
+    // own that gives pixman's result in less time; off, every shape goes
+    // through pixman (for comparison). 1:1 is pixman's plain copy anyway.
+    void setFixedRatios(bool on) { fixedRatios_ = on; }
 
     // Scales all of `source` into `fitted` of `target`; both Format_RGB32.
     // At equal sizes this is a straight copy. With `only` given, only the
@@ -37,6 +41,7 @@ private:
     QRect fitted_;
     Filter filter_ = Filter::Bilinear;
     bool filterChanged_ = true;
+    bool fixedRatios_ = true;
 };
 
 } // namespace mirovex

@@ -13,12 +13,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 
 namespace mirovex {
@@ -30,43 +32,67 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-QImage& DrawingArea::backBuffer()
+void DrawingArea::present(const QImage& frame, const QRect& fitted)
 {
-    const QSize s = size();
-    if (s.width() < 1 || s.height() < 1) {
-        if (!back_.isNull()) {
-            back_ = QImage();
-            ++generation_;
-        }
-        return back_;
-    }
-    if (back_.size() != s) {
-        back_ = QImage(s, QImage::Format_RGB32);
-        back_.fill(Qt::black);
-        ++generation_;
-    }
-    return back_;
+    frame_ = &frame;
+    frameSize_ = frame.size();
+    fitted_ = fitted;
+    update();
 }
 
-void DrawingArea::present() { update(); }
-
-void DrawingArea::present(const QRegion& changed) { update(changed); }
+void DrawingArea::present(const QImage& frame, const QRect& fitted, const QRegion& changed)
+{
+    frame_ = &frame;
+    frameSize_ = frame.size();
+    fitted_ = fitted;
+    update(changed);
+}
 
 void DrawingArea::clearBlack()
 {
-    if (!backBuffer().isNull())
-        back_.fill(Qt::black);
+    frame_ = nullptr;
+    fitted_ = QRect();
     ++generation_;
     update();
 }
 
+void DrawingArea::setFilter(FrameScaler::Filter f)
+{
+    filter_ = f;
+    scaler_.setFilter(f);
+}
+
+bool DrawingArea::frameUsable() const
+{
+    // A frame reallocated at another size since it was presented holds no
+    // picture of ours yet.
+    return frame_ && !frame_->isNull() && frame_->size() == frameSize_ && !fitted_.isEmpty();
+}
+
 QImage DrawingArea::picture() const
 {
-    if (back_.size() == size())
-        return back_.copy();
-    QImage black(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    black.fill(Qt::black);
-    return black;
+    QImage shown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    if (frameUsable()) {
+        FrameScaler scaler;
+        scaler.setFilter(filter_);
+        scaler.scale(*frame_, shown, fitted_);
+    }
+    return shown;
+}
+
+void DrawingArea::compose(QImage& target, QPoint origin, const QRegion& region)
+{
+    const bool usable = frameUsable();
+    for (const QRect& r : region) {
+        const QRegion bands = usable ? QRegion(r) - fitted_ : QRegion(r);
+        for (const QRect& b : bands)
+            for (int y = b.top(); y <= b.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + b.x() + origin.x(), b.width(),
+                            qRgb(0, 0, 0));
+        if (usable)
+            scaler_.scale(*frame_, target, fitted_.translated(origin), r.translated(origin));
+    }
 }
 
 void DrawingArea::paintEvent(QPaintEvent* e)
@@ -74,13 +100,38 @@ void DrawingArea::paintEvent(QPaintEvent* e)
     const auto t0 = std::chrono::steady_clock::now();
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    // Rectangle by rectangle: a few small changes never repaint the span
-    // between them.
-    for (const QRect& r : e->region()) {
-        if (back_.size() == size())
+    const QRegion region = e->region() & rect();
+    // The backing store's own image, when the painter writes into it 1:1 at
+    // a plain offset: the frame is scaled straight into it.
+    direct_ = false;
+    QPaintDevice* device = directAllowed_ && p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const QTransform t = p.deviceTransform();
+    if (device && device->devType() == QInternal::Image && t.type() <= QTransform::TxTranslate) {
+        const auto* store = static_cast<const QImage*>(device);
+        const QPoint origin(qRound(t.dx()), qRound(t.dy()));
+        // Qt keeps an opaque window's store premultiplied; its alpha is read
+        // by nobody (the window has none), so it takes our opaque pixels as
+        // they are.
+        const bool opaque = store->format() == QImage::Format_RGB32 ||
+                            (store->format() == QImage::Format_ARGB32_Premultiplied && window()->windowHandle() &&
+                             window()->windowHandle()->format().alphaBufferSize() <= 0);
+        if (opaque && store->devicePixelRatio() == 1.0 && store->rect().contains(QRect(origin, size()))) {
+            // A view on the same pixels: writing through it never detaches
+            // (copies) the backing store's image.
+            QImage view(const_cast<uchar*>(store->constBits()), store->width(), store->height(), store->bytesPerLine(),
+                        store->format());
+            compose(view, origin, region);
+            direct_ = true;
+        }
+    }
+    if (!direct_) {
+        if (back_.size() != size())
+            back_ = QImage(size(), QImage::Format_RGB32);
+        compose(back_, QPoint(0, 0), region);
+        // Rectangle by rectangle: a few small changes never repaint the span
+        // between them.
+        for (const QRect& r : region)
             p.drawImage(r.topLeft(), back_, r);
-        else
-            p.fillRect(r, Qt::black);
     }
     lastPaintMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -3,6 +3,7 @@
 // sources, the picture view for still pictures.
 #pragma once
 
+#include "display/engine/scaler.h"
 #include "display/engine/session.h"
 
 #include <QImage>
@@ -18,36 +19,59 @@ class QStackedLayout;
 
 namespace mirovex {
 
-// Where the frame loop presents: a back buffer of exactly the client size,
-// shown 1:1, so presenting is one copy into the window's shared-memory
-// backing store and never a scaling pass of Qt's.
+// Where the frame loop presents. The frame is scaled when the window is
+// painted, straight into the window's backing store (the shared-memory
+// image the X server is given), so a shown frame is written once at the
+// target size and never copied again. Where the backing store is not a
+// plain image of the window's pixels, the frame is scaled into a buffer of
+// our own and that is copied, as before.
 class DrawingArea : public QWidget {
     Q_OBJECT
 public:
     explicit DrawingArea(QWidget* parent = nullptr);
 
-    // The back buffer at the current client size; null while the client has
-    // no area. A new size gives a new, black buffer.
-    QImage& backBuffer();
-    // Shows what the back buffer holds; only `changed` of it when given.
-    void present();
-    void present(const QRegion& changed);
+    // The frame to show, fitted into `fitted` of the client with black
+    // bands around it; the frame must stay alive and unchanged until the
+    // next present or clearBlack. Only `changed` of the client is shown
+    // anew when given.
+    void present(const QImage& frame, const QRect& fitted);
+    void present(const QImage& frame, const QRect& fitted, const QRegion& changed);
+    // Forgets the frame: the client is black.
     void clearBlack();
+    // Every clear counts up, so the frame loop knows that the next frame
+    // must be shown whole.
+    quint64 generation() const { return generation_; }
+    void setFilter(FrameScaler::Filter f);
     // A copy of what is shown, at the client size.
     QImage picture() const;
-    // Every resize or clear gives the buffer a new generation, so the frame
-    // loop knows when the bands around the picture need painting again.
-    quint64 generation() const { return generation_; }
-    // How long the last paint took, for the benchmarks.
+    // How long the last paint took (scaling included), for the benchmarks.
     double lastPaintMs() const { return lastPaintMs_; }
+    // Whether the last paint scaled straight into the backing store.
+    bool paintsDirectly() const { return direct_; }
+    // Never the direct way, or pixman for every shape: the way frames were
+    // shown before, for comparison (tests, benchmarks).
+    void setDirectAllowed(bool on) { directAllowed_ = on; }
+    void setFixedRatios(bool on) { scaler_.setFixedRatios(on); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QImage back_;
+    // Writes what is shown in `region` (client pixels) into `target`, whose
+    // client origin is at `origin`.
+    void compose(QImage& target, QPoint origin, const QRegion& region);
+    bool frameUsable() const;
+
+    const QImage* frame_ = nullptr;
+    QSize frameSize_;
+    FrameScaler::Filter filter_ = FrameScaler::Filter::Bilinear;
+    QRect fitted_;
+    FrameScaler scaler_;
+    QImage back_; // the fallback's own buffer
     quint64 generation_ = 0;
     double lastPaintMs_ = 0;
+    bool direct_ = false;
+    bool directAllowed_ = true;
 };
 
 // Still pictures (the clipboard's): fitted proportionally and centred on

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace mirovex;
@@ -132,6 +135,94 @@ TEST(FrameDiff, ScalingOnlyTheSpanEqualsScalingTheWhole)
     EXPECT_TRUE(framediff::scaledSpan(QRect(), {100, 100}, {0, 0, 50, 50}, 1).isNull());
     // Never beyond the fitted rectangle, whatever the margin.
     EXPECT_EQ(framediff::scaledSpan(QRect(0, 0, 100, 100), {100, 100}, {10, 20, 50, 50}, 5), QRect(10, 20, 50, 50));
+}
+
+// A desktop-like picture: flat panels with hard edges, the program's own
+// artwork at several sizes (antialiased rims, gradients), a smooth photo-like
+// field and some fine noise, so every kind of neighbourhood is met.
+QImage desktopLike(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double fx = x / 97.0, fy = y / 61.0;
+            const int base = int(127 + 60 * std::sin(fx + std::cos(fy)) + 60 * std::cos(fy * 1.3 - fx * 0.4));
+            const int n = int(random.bounded(17)) - 8;
+            line[x] = qRgb(std::clamp(base + n, 0, 255), std::clamp(255 - base + n, 0, 255), std::clamp(base / 2 + n, 0, 255));
+        }
+    }
+    const QImage icon(QStringLiteral(ARTWORK_DIR "/icons/mirovex-256.png"));
+    EXPECT_FALSE(icon.isNull());
+    for (int i = 0; i < 12; ++i) {
+        // Panels of one colour with a one-pixel rim, as windows and buttons.
+        const QRect panel(random.bounded(size.width() - 40), random.bounded(size.height() - 30), 20 + random.bounded(300),
+                          10 + random.bounded(200));
+        const QRgb c = random.generate() | 0xFF000000u;
+        for (int y = panel.top(); y <= std::min(panel.bottom(), size.height() - 1); ++y)
+            for (int x = panel.left(); x <= std::min(panel.right(), size.width() - 1); ++x)
+                img.setPixel(x, y, (y == panel.top() || x == panel.left()) ? ~c | 0xFF000000u : c);
+        if (!icon.isNull()) {
+            const int side = 16 + random.bounded(300);
+            const QImage scaled = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32);
+            const QPoint at(random.bounded(std::max(1, size.width() - side)), random.bounded(std::max(1, size.height() - side)));
+            for (int y = 0; y < scaled.height() && at.y() + y < size.height(); ++y)
+                for (int x = 0; x < scaled.width() && at.x() + x < size.width(); ++x) {
+                    const QRgb s = scaled.pixel(x, y), d = img.pixel(at.x() + x, at.y() + y);
+                    const int a = qAlpha(s);
+                    img.setPixel(at.x() + x, at.y() + y,
+                                 qRgb((qRed(s) * a + qRed(d) * (255 - a)) / 255, (qGreen(s) * a + qGreen(d) * (255 - a)) / 255,
+                                      (qBlue(s) * a + qBlue(d) * (255 - a)) / 255));
+                }
+        }
+    }
+    return img;
+}
+
+// The fast paths of the common shapes (1:1 and 3:2 down) against pixman,
+// which does every other shape: within 2 per channel everywhere, for the
+// whole picture and for parts starting and ending on odd pixels.
+TEST(FrameScaler, FixedRatiosMatchTheGeneralScaler)
+{
+    const struct {
+        QSize source, target;
+    } shapes[] = {
+        {{1920, 1080}, {1280, 720}}, // the common case
+        {{1500, 900}, {1000, 700}},  // with bands above and below
+        {{999, 603}, {700, 402}},    // an odd offset and width
+        {{1920, 1080}, {1920, 1080}},
+        {{640, 480}, {800, 480}},
+    };
+    for (const auto& shape : shapes) {
+        const QImage source = desktopLike(shape.source);
+        const QRect fitted = aspectFit(shape.source, shape.target);
+        FrameScaler fast, general;
+        general.setFixedRatios(false);
+        QImage a(shape.target, QImage::Format_RGB32), b(shape.target, QImage::Format_RGB32);
+        a.fill(Qt::black);
+        b.fill(Qt::black);
+        general.scale(source, b, fitted);
+        fast.scale(source, a, fitted);
+        // A second picture over the first, only in parts.
+        const QRect parts[] = {{fitted.x() + 1, fitted.y() + 3, 7, 5}, {fitted.x() + 100, fitted.y() + 40, 333, 97},
+                               {fitted.x() + 3, fitted.y() + 7, 101, 10}, {fitted.right() - 2, fitted.bottom() - 2, 3, 3}};
+        const QImage second = desktopLike(shape.source).mirrored(true, false);
+        for (const QRect& part : parts) {
+            general.scale(second, b, fitted, part);
+            fast.scale(second, a, fitted, part);
+        }
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LE(worst, 2) << shape.source.width() << "x" << shape.source.height() << " -> " << shape.target.width()
+                            << "x" << shape.target.height();
+    }
 }
 
 TEST(FrameDiff, WhichEffectsWorkOnParts)

@@ -17,8 +17,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 using namespace mirovex;
 using mirovex::test::grabRoot;
@@ -103,6 +106,9 @@ private slots:
     void randomChangesEndAsAWholeFrame();
     void fullFramesKeyWorksEveryFrameWhole();
     void monitorsChangedUnderAStillPicture();
+    void damageStormIsWorkedAsOneRectangle();
+    void bothWaysOfPresentingShowTheSamePicture();
+    void compositorStartAndStopUnderAStillPicture();
     void withoutDamageEveryFrameIsWhole();
 
 private:
@@ -118,6 +124,10 @@ private:
     void start();
     // Moves the pointer and waits until a frame showed it.
     void moveShown(QPoint root);
+    quint64 wholeFrames() { return loop().framesShown() - loop().partialFrames(); }
+    // Every block shows its own colour at its centre on the target: the
+    // picture is neither stale nor black.
+    void blocksShown(const char* when);
 
     QList<platform::Monitor> m_monitors;
     std::unique_ptr<BlockWindow> m_blocks;
@@ -225,6 +235,23 @@ void ChangedPartsTest::compareWithWholeFrame(const char* when)
                                           .arg(d.box.y())
                                           .arg(d.box.width())
                                           .arg(d.box.height())));
+}
+
+void ChangedPartsTest::blocksShown(const char* when)
+{
+    QImage shown;
+    int wrong = -1;
+    const auto check = [&] {
+        shown = grabRoot(targetOnRoot()).convertToFormat(QImage::Format_RGB32);
+        wrong = -1;
+        for (int i = 0; i < kCols * kRows && wrong < 0; ++i) {
+            const QPoint at = framediff::scaledSpan(BlockWindow::block(i), m_area.size(), fitted(), 0).center();
+            if ((shown.pixel(at) & 0xFFFFFF) != (m_blocks->colours[i] & 0xFFFFFF))
+                wrong = i;
+        }
+        return wrong < 0;
+    };
+    QVERIFY2(waitUntil(check, 10000), qPrintable(QStringLiteral("%1: block %2 is not shown").arg(QLatin1String(when)).arg(wrong)));
 }
 
 void ChangedPartsTest::stillScreenSleeps()
@@ -400,6 +427,133 @@ void ChangedPartsTest::withoutDamageEveryFrameIsWhole()
     m_blocks->setBlock(block, colour);
     const QPoint centre = framediff::scaledSpan(BlockWindow::block(block), m_area.size(), fitted(), 0).center();
     QVERIFY(waitUntil([&] { return (grabRoot(targetOnRoot()).pixel(centre) & 0xFFFFFF) == (colour & 0xFFFFFF); }, 10000));
+}
+
+void ChangedPartsTest::damageStormIsWorkedAsOneRectangle()
+{
+    m_ctl->setCursorKind(cursor::Kind::None);
+    start();
+    QVERIFY(settle());
+    // Thousands of dots, each drawn by a request of its own (the server
+    // reports one request's drawing as one box) straight into the block
+    // window, all while the server serves only us: the loop finds them all
+    // in one frame.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(c));
+    const auto window = xcb_window_t(m_blocks->winId());
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, window, 0, nullptr);
+    constexpr int kStep = 4, kAcross = 60, kDown = 50;
+    QVector<xcb_rectangle_t> dots;
+    for (int y = 0; y < kDown; ++y)
+        for (int x = 0; x < kAcross; ++x)
+            dots.append({int16_t(10 + x * kStep), int16_t(10 + y * kStep), 2, 2});
+    const bool compositor = qEnvironmentVariableIntValue("VDESK_COMPOSITOR") == 1;
+    QRandomGenerator random(7);
+    for (int round = 0; round < 5; ++round) {
+        const uint32_t colour = random.generate() & 0xFFFFFF;
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
+        xcb_grab_server(c);
+        for (const xcb_rectangle_t& dot : dots)
+            xcb_poly_fill_rectangle(c, window, gc, 1, &dot);
+        xcb_ungrab_server(c);
+        // A round trip: the dots are drawn before the loop is watched.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QVERIFY(settle());
+        const FrameTimings& t = loop().lastTimings();
+        // The compositor repaints what changed its own way; without one the
+        // server reports every dot, and the frame is worked as the one
+        // rectangle around them.
+        if (!compositor) {
+            QVERIFY2(t.damageRects >= int(dots.size()), qPrintable(QString::number(t.damageRects)));
+            QCOMPARE(t.parts, 1);
+            QVERIFY(!t.whole);
+        }
+        const QPoint dot = framediff::scaledSpan(QRect(10, 10, 2, 2), m_area.size(), fitted(), 0).center();
+        QVERIFY(waitUntil([&] { return (grabRoot(targetOnRoot()).pixel(dot) & 0xFFFFFF) == colour; }, 10000));
+    }
+    xcb_free_gc(c, gc);
+    xcb_disconnect(c);
+    compareWithWholeFrame("after the damage storm");
+}
+
+void ChangedPartsTest::bothWaysOfPresentingShowTheSamePicture()
+{
+    // Scaled straight into the window's backing store, or into a buffer of
+    // our own that is copied there: the same pixels on the screen, for whole
+    // frames and for parts.
+    m_ctl->setCursorKind(cursor::Kind::Dot);
+    start();
+    moveShown(m_onRoot.center());
+    QVERIFY(settle());
+    DrawingArea& area = *m_ctl->target().drawingArea();
+    QVERIFY(area.paintsDirectly());
+    const QImage direct = area.picture();
+    QVERIFY(waitUntil([&] { return difference(grabRoot(targetOnRoot()).convertToFormat(QImage::Format_RGB32), direct).count == 0; }, 10000));
+    area.setDirectAllowed(false);
+    area.update();
+    QVERIFY(waitUntil([&] { return !area.paintsDirectly(); }, 10000));
+    QVERIFY(settle());
+    QVERIFY(waitUntil([&] { return difference(grabRoot(targetOnRoot()).convertToFormat(QImage::Format_RGB32), direct).count == 0; }, 10000));
+    m_blocks->setBlock(11, qRgb(40, 160, 240));
+    moveShown(m_onRoot.center() + QPoint(-70, 25));
+    compareWithWholeFrame("presented through our own buffer");
+    const QImage copied = area.picture();
+    area.setDirectAllowed(true);
+    loop().refreshAll();
+    QVERIFY(waitUntil([&] { return area.paintsDirectly(); }, 10000));
+    QVERIFY(settle());
+    QVERIFY(waitUntil([&] { return difference(grabRoot(targetOnRoot()).convertToFormat(QImage::Format_RGB32), copied).count == 0; }, 10000));
+}
+
+void ChangedPartsTest::compositorStartAndStopUnderAStillPicture()
+{
+    if (qEnvironmentVariableIntValue("VDESK_COMPOSITOR") == 1)
+        QSKIP("a compositor runs already");
+    if (QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
+        QSKIP("no picom");
+    m_ctl->setCursorKind(cursor::Kind::None);
+    start();
+    QVERIFY(settle());
+    blocksShown("before the compositor");
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(c));
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    QVERIFY(atom);
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    const auto composited = [&] {
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        const bool owned = r && r->owner != XCB_NONE;
+        std::free(r);
+        return owned;
+    };
+
+    // Starting and stopping it changes what the root shows without drawing
+    // on it as a client does: each time one whole frame, and the picture
+    // right, never black or left as it was.
+    QProcess picom;
+    picom.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    quint64 whole = wholeFrames();
+    picom.start(QStringLiteral("picom"), {QStringLiteral("--config"), QStringLiteral("/dev/null"),
+                                          QStringLiteral("--backend"), QStringLiteral("xrender")});
+    QVERIFY(picom.waitForStarted(10000));
+    QVERIFY(waitUntil(composited, 15000));
+    QVERIFY2(waitUntil([&] { return wholeFrames() > whole; }, 10000), "no whole frame after the compositor started");
+    blocksShown("compositor started");
+    compareWithWholeFrame("compositor started");
+
+    whole = wholeFrames();
+    picom.terminate();
+    QVERIFY(picom.waitForFinished(10000));
+    QVERIFY(waitUntil([&] { return !composited(); }, 15000));
+    QVERIFY2(waitUntil([&] { return wholeFrames() > whole; }, 10000), "no whole frame after the compositor stopped");
+    blocksShown("compositor stopped");
+    compareWithWholeFrame("compositor stopped");
+    xcb_disconnect(c);
 }
 
 QTEST_MAIN(ChangedPartsTest)
