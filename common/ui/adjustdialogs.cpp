@@ -173,7 +173,11 @@ ClosingButtons addClosingButtons(QWidget* dialog, QBoxLayout* into)
 
 QFrame* colourPanel(QWidget* parent, const char* name, QSize size)
 {
-    auto* f = new QFrame(parent);
+    return setUpColourPanel(new QFrame(parent), name, size);
+}
+
+QFrame* setUpColourPanel(QFrame* f, const char* name, QSize size)
+{
     f->setObjectName(QLatin1String(name));
     f->setFixedSize(size);
     f->setFrameShape(QFrame::Box);

@@ -103,6 +103,8 @@ ClosingButtons addClosingButtons(QWidget* dialog, QBoxLayout* into);
 
 // A colour sample panel (`pTbarva`, `PanelRGB`, …) and its colour.
 QFrame* colourPanel(QWidget* parent, const char* name, QSize size);
+// The same look for a panel of the caller's own kind (one that answers clicks).
+QFrame* setUpColourPanel(QFrame* panel, const char* name, QSize size);
 void paintPanel(QFrame* panel, QRgb colour);
 
 // Where a fixed dialog's left edge goes once a move has settled: its right

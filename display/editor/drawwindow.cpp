@@ -127,12 +127,7 @@ constexpr QRgb kNeutralSample = 0xff808080; // 8421504
 
 QFrame* colourPanel(const char* name, QSize size, QWidget* parent)
 {
-    auto* f = new ClickPanel(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFixedSize(size);
-    f->setFrameShape(QFrame::Box);
-    f->setAutoFillBackground(true);
-    return f;
+    return ui::setUpColourPanel(new ClickPanel(parent), name, size);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "display/engine/effects.h"
 #include "platform/screencapture.h"
+#include "tests/unit/testpictures.h"
 
 #include <QImage>
 
@@ -15,16 +16,8 @@ using namespace mirovex::fx;
 
 namespace {
 
-using Pixels = std::vector<QRgb>;
-
-QImage picture(int w, int h, const Pixels& px)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = px[std::size_t(y * w + x)];
-    return img;
-}
+using mirovex::test::Pixels;
+using mirovex::test::picture;
 
 QImage filled(int w, int h, QRgb v) { return picture(w, h, Pixels(std::size_t(w * h), v)); }
 

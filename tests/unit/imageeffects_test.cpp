@@ -1,4 +1,5 @@
 #include "common/effects/imageeffects.h"
+#include "tests/unit/testpictures.h"
 
 #include <QImage>
 
@@ -11,23 +12,9 @@ using namespace mirovex::effects;
 
 namespace {
 
-using Pixels = std::vector<QRgb>;
-
-QImage picture(int w, int h, const Pixels& px)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = px[std::size_t(y * w + x)];
-    return img;
-}
-
-QImage filled(int w, int h, QRgb c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
+using mirovex::test::Pixels;
+using mirovex::test::filled;
+using mirovex::test::picture;
 
 // "(r,g,b)" per pixel, rows split by " / ", so that a failure shows where.
 std::string show(const QImage& img)
