@@ -106,7 +106,7 @@ void BM_SaveWindowThread(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveWindowThread)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"12mp", "png"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWindowThread)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"12mp", "png"})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "QuickSave": the window's thread takes the number (creating the file)
 // and hands the picture over.
@@ -126,7 +126,7 @@ void BM_QuickSaveWindowThread(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_QuickSaveWindowThread)->Arg(0)->Arg(1)->ArgName("12mp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSaveWindowThread)->Arg(0)->Arg(1)->ArgName("12mp")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One send: the editor's picture fitted into a 1920 x 1080 picture view by
 // the engine's scaler.
@@ -139,7 +139,8 @@ void BM_SendToPictureView(benchmark::State& state)
     for (auto _ : state) {
         // A changed picture each time, as after a stroke (not timed).
         state.PauseTiming();
-        pic.setPixel(n++ % pic.width(), 0, 0xff000000u | quint32(n));
+        ++n;
+        pic.setPixel(n % pic.width(), 0, 0xff000000u | quint32(n));
         state.ResumeTiming();
         view.setPicture(pic);
     }
