@@ -506,7 +506,7 @@ QWidget* Tfdraw::makeTopBar()
     zoomText_ = new QLineEdit(zoom);
     zoomText_->setObjectName(QStringLiteral("ZOOMsize"));
     zoomText_->setReadOnly(true);
-    zoomText_->setFixedWidth(62);
+    zoomText_->setFixedWidth(50);
     zoomText_->setAlignment(Qt::AlignCenter);
     zoomText_->setText(zoomText(kStartLevel));
     auto* zoomMenuButton = button(zoom, "sbZoom", QStringLiteral("\u25be"), QStringLiteral("Zoom"));
@@ -549,7 +549,7 @@ QWidget* Tfdraw::makeTopBar()
     size_ = new QSlider(Qt::Horizontal, sizeGroup);
     size_->setObjectName(QStringLiteral("tbr"));
     size_->setRange(1, 20);
-    size_->setFixedWidth(110);
+    size_->setFixedWidth(96);
     sizeText_ = new QLineEdit(sizeGroup);
     sizeText_->setObjectName(QStringLiteral("pensize"));
     sizeText_->setReadOnly(true);
@@ -640,7 +640,7 @@ void Tfdraw::layoutBars()
             group->move(place.left, 3);
         };
         target->move(6, 3);
-        documents->move(target->geometry().right() + 7, 3);
+        documents->move(target->geometry().right() + 4, 3);
         put(zoom, layout->zoom.value_or(GroupPlace{Bar::Top, zoom->x()}));
         put(size, layout->size);
         put(effects, layout->effects);
@@ -655,7 +655,7 @@ void Tfdraw::layoutBars()
                 continue;
             if (g->x() < right)
                 g->move(right, 3);
-            right = g->geometry().right() + 7;
+            right = g->geometry().right() + 4;
         }
     }
     closePanel_->raise();
