@@ -37,7 +37,10 @@ qint64 entryArea(const QByteArray& bytes, const Entry& e, int* bits)
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + e.offset;
     if (e.length >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) {
         *bits = 32;
-        return qint64(qFromBigEndian<quint32>(p + 16)) * qFromBigEndian<quint32>(p + 20);
+        const quint32 w = qFromBigEndian<quint32>(p + 16), h = qFromBigEndian<quint32>(p + 20);
+        if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff)
+            return -1;
+        return qint64(w) * qint64(h);
     }
     if (e.length < kInfoHeader || le32(p) < kInfoHeader)
         return -1;

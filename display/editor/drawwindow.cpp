@@ -646,7 +646,7 @@ void Tfdraw::layoutBars()
         put(effects, layout->effects);
         secondBar_->setVisible(layout->secondShown);
     }
-    // The Part's places assume its own button widths: a group never runs
+    // The places above suit the narrowest buttons: a group never runs
     // into the one before it on the same bar.
     for (QWidget* bar : {topBar_, secondBar_}) {
         int right = 0;
