@@ -319,7 +319,12 @@ void TMainForm::setImageWindow(QWidget& window)
 void TMainForm::toggleShown()
 {
     if (isVisible()) {
-        close();
+        // Put away, not closed: closing a top-level window destroys its X
+        // window, and its id is how a second start and the annotation
+        // program reach us for the whole run.
+        saveAllSettings();
+        writePosition();
+        hide();
     } else {
         show();
         raise();

@@ -138,7 +138,14 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 
     if (lock_)
         lock_->publishWindow(std::uint32_t(toolbar_->winId()));
-    raiseWatch_ = platform::watchRaiseRequests([this] { comeForward(); });
+    raiseWatch_ = platform::watchRaiseRequests([this](std::uint32_t command) {
+        // 0 is a plain second start; otherwise one more than a slot's index.
+        if (command == 0 || command > std::uint32_t(hotkeys::kSlotCount)) {
+            comeForward();
+            return;
+        }
+        runCommand(QLatin1String(hotkeys::slotTable()[command - 1].command));
+    });
 
     connect(tray_.get(), &TrayMenu::quitRequested, this, &StartController::exitOrderly);
     connect(tray_.get(), &TrayMenu::resetRequested, this, &StartController::resetAllSettings);
@@ -356,6 +363,18 @@ void StartController::comeForward()
     toolbar_->setOpacity(255);
     toolbar_->raise();
     toolbar_->activateWindow();
+}
+
+bool StartController::runCommand(const QString& name)
+{
+    const std::optional<hotkeys::Slot> slot = hotkeys::slotOfCommand(name);
+    if (!slot)
+        return false;
+    const bool ran = hotkeys_->runCommand(*slot);
+    if (!ran)
+        std::fprintf(stderr, "Mirovex: the command \"%s\" did not run (not available, or a dialog is open).\n",
+                     qPrintable(name));
+    return ran;
 }
 
 void StartController::placeTarget()

@@ -85,6 +85,9 @@ public:
 
     // A second copy asked us to come forward.
     void comeForward();
+    // A hotkey slot's command named on a command line ("--command NAME"),
+    // ours or a second copy's; false when that name runs nothing here.
+    bool runCommand(const QString& name);
     // Puts the target window where the settings say, on the displays there
     // are now; nothing when it is hidden.
     void placeTarget();
