@@ -66,6 +66,7 @@ public:
     bool watchingPointer() const;
 
     void setBringToFrontAllowed(bool on) { bringToFrontAllowed_ = on; }
+    bool bringToFrontAllowed() const { return bringToFrontAllowed_; }
 
     // "Find Toolbar": whole and in front, with coloured strips at the top
     // and bottom that swap a few times; a second press starts them anew.
