@@ -356,6 +356,11 @@ void ControlPanelTest::displayPage()
     QCOMPARE(readInt("Options", "SelectMonitor"), 1);
     QVERIFY(!panel().sameDisplayWarning()->isVisible());
     QVERIFY(waitUntil([&] { return m_monitors[1].root.contains(m_start->mirror().target().geometry().center()); }, 5000));
+    panel().button(QStringLiteral("Show on Next Display"))->click();
+    QCOMPARE(readInt("Options", "SelectMonitor"), 0);
+    QVERIFY(qobject_cast<QPushButton*>(panel().button(QStringLiteral("1")))->isChecked());
+    QVERIFY(panel().sameDisplayWarning()->isVisible());
+    panel().button(QStringLiteral("2"))->click();
     // The target switch follows the window and steers it.
     panel().open();
     QCheckBox* shown = panel().box(Page::Display, QStringLiteral("Show Target Display"));
@@ -578,7 +583,13 @@ void ControlPanelTest::backgroundColourOkAndCancel()
     const QByteArray kept = stored.readAll();
     stored.close();
     // Cancel changes nothing: the chosen picture stays, on the page and in
-    // the file.
+    // the file; a damaged colorx.cld is read as nothing and left alone.
+    const QByteArray damaged("TPF0\x0cTColorDialog\x0c" "ColorDialog1\x05Color\x04\x01");
+    {
+        QFile x(settingsPath(QStringLiteral("colorx.cld")));
+        QVERIFY(x.open(QIODevice::WriteOnly));
+        x.write(damaged);
+    }
     m_colour.reset();
     panel().openOn(Page::General);
     panel().findChild<QPushButton*>(QStringLiteral("backgroundColour"))->click();
@@ -588,6 +599,11 @@ void ControlPanelTest::backgroundColourOkAndCancel()
     stored.close();
     QCOMPARE(readInt("Options", "PanelIMGColor"), -12345);
     QCOMPARE(panel().page(), Page::General);
+    {
+        QFile x(settingsPath(QStringLiteral("colorx.cld")));
+        QVERIFY(x.open(QIODevice::ReadOnly));
+        QCOMPARE(x.readAll(), damaged);
+    }
     // OK fills the page, stores it and the target's background colour.
     m_colour = QColor(255, 0, 0);
     panel().findChild<QPushButton*>(QStringLiteral("backgroundColour"))->click();
