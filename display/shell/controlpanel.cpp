@@ -401,7 +401,6 @@ QWidget* TFoptions::buildHome()
         b->setGeometry(40 + int(i % 3) * 200, 80 + int(i / 3) * 100, 180, 80);
         if (QLatin1String(it.caption) == QLatin1String("Slide Show")) {
             b->setToolTip(QStringLiteral("Slide Show"));
-            slideshowButton_ = b;
             auto* menu = new QMenu(b);
             menu->setObjectName(QStringLiteral("slideshowMenu"));
             slides::Slideshow& show = shell_.slideshow();

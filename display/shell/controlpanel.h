@@ -9,7 +9,6 @@
 #include "display/shell/panellogic.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -158,7 +157,6 @@ private:
     QList<QWidget*> labels_;
     QTimer* detectTimer_ = nullptr;
     std::function<QString()> chooseImage_;
-    QPointer<QWidget> slideshowButton_;
 
     int sourceIndex_ = 0;
     int targetIndex_ = 0;

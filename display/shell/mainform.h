@@ -156,6 +156,8 @@ private:
     // Qt can keep the position it read while the window manager was still
     // framing the new window; the X server's answer puts it right.
     void settlePosition();
+    // Where the toolbar is on the root.
+    QPoint livePosition() const;
 
     MirrorController& controller_;
     QWidget* panel_ = nullptr; // RGPanel1
