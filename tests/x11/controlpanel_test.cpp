@@ -55,6 +55,30 @@ int readInt(const char* section, const char* key, int def = -12345)
     return SettingsFile(mainFile()).readInt(section, key, def);
 }
 QRgb at(const QImage& img, QPoint p) { return img.pixel(p) | 0xff000000u; }
+
+// A PNG whose header claims 20000 x 20000 pixels, with a correct checksum:
+// only the pixel budget refuses it.
+QByteArray hugePngHeader()
+{
+    QByteArray ihdr("IHDR");
+    for (int v : {20000, 20000})
+        for (int shift : {24, 16, 8, 0})
+            ihdr.append(char((v >> shift) & 0xff));
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    quint32 crc = 0xffffffffu;
+    for (char c : ihdr) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out.append("\x00\x00\x00\x0d", 4);
+    out.append(ihdr);
+    for (int shift : {24, 16, 8, 0})
+        out.append(char((crc >> shift) & 0xff));
+    return out;
+}
 } // namespace
 
 class ControlPanelTest : public QObject {
@@ -528,10 +552,21 @@ void ControlPanelTest::selectImageReadsByContent()
     QCOMPARE(centre() | 0xff000000u, qRgb(0, 255, 0));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), kept);
+    // Over the pixel budget: the same.
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    QFile h(huge);
+    QVERIFY(h.open(QIODevice::WriteOnly));
+    h.write(hugePngHeader());
+    h.close();
+    next = huge;
+    panel().button(QStringLiteral("Select Image"))->click();
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY(m_messages[1].contains(QStringLiteral("huge.png")));
+    QCOMPARE(centre() | 0xff000000u, qRgb(0, 255, 0));
     // Cancelled: nothing.
     next.clear();
     panel().button(QStringLiteral("Select Image"))->click();
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.size(), 2);
 }
 
 void ControlPanelTest::homePictureFileRoundTripAndGarbage()
