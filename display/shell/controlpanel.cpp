@@ -905,14 +905,16 @@ QWidget* TFoptions::buildToolbar()
 
 QAbstractButton* TFoptions::button(const QString& caption) const
 {
-    // Captions first, then hints, then names: a switch is named after the
-    // caption beside it, which may be a button's caption too.
+    // Captions first, then hints (the picture buttons), then names.
     const QList<QPushButton*> buttons = findChildren<QPushButton*>();
-    for (const auto& matches : {std::function<bool(QPushButton*)>([&](QPushButton* b) { return b->text() == caption; }),
-                                std::function<bool(QPushButton*)>([&](QPushButton* b) { return b->toolTip() == caption; }),
-                                std::function<bool(QPushButton*)>([&](QPushButton* b) { return b->objectName() == caption; })})
+    const std::array<std::function<QString(const QPushButton*)>, 3> readers{
+        [](const QPushButton* b) { return b->text(); },
+        [](const QPushButton* b) { return b->toolTip(); },
+        [](const QPushButton* b) { return b->objectName(); },
+    };
+    for (const auto& read : readers)
         for (QPushButton* b : buttons)
-            if (matches(b))
+            if (read(b) == caption)
                 return b;
     return nullptr;
 }
