@@ -8,7 +8,9 @@
 #include "display/capture/capturewindow.h"
 #include "display/engine/mirrorcontroller.h"
 #include "display/engine/targetwindow.h"
+#include "display/editor/drawwindow.h"
 #include "display/scrolltext/scrollset.h"
+#include "display/slideshow/slideshow.h"
 #include "display/selection/areaselection.h"
 #include "display/settings/hotkeyslots.h"
 #include "display/settings/mirovexsettings.h"
@@ -32,6 +34,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -731,6 +734,26 @@ void ControlPanelTest::entryPoints()
     m_start->toolbar().action(QStringLiteral("Set Cursor"))->trigger();
     QVERIFY(QTest::qWaitForWindowActive(&panel()));
     QCOMPARE(panel().page(), Page::View);
+    // "Make Slideshow" and "Draw" close the panel and open their windows.
+    auto* slideMenu = panel().findChild<QMenu*>(QStringLiteral("slideshowMenu"));
+    QVERIFY(slideMenu);
+    QAction* make = nullptr;
+    for (QAction* a : slideMenu->actions())
+        if (a->text() == QLatin1String("Make Slideshow"))
+            make = a;
+    QVERIFY(make);
+    make->trigger();
+    QVERIFY(!panel().isVisible());
+    QVERIFY(m_start->slideshow().editorOpen());
+    m_start->slideshow().closeEditor();
+    panel().open();
+    QVERIFY(QTest::qWaitForWindowActive(&panel()));
+    panel().button(QStringLiteral("Draw"))->click();
+    QVERIFY(!panel().isVisible());
+    QVERIFY(waitUntil([&] { return m_start->editor() && m_start->editor()->isVisible(); }, 5000));
+    m_start->editor()->close();
+    panel().open();
+    QVERIFY(QTest::qWaitForWindowActive(&panel()));
     // Activation clears the toolbar's bring-to-front flag; the text
     // window's close leaves it so while the panel shows, and sets it after.
     QVERIFY(!m_start->toolbar().bringToFrontAllowed());
