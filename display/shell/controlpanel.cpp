@@ -249,8 +249,8 @@ TFoptions::TFoptions(StartController& shell)
     connect(&m, &MirrorController::sourceChanged, this, &TFoptions::followSession);
     connect(&m, &MirrorController::runningChanged, this, &TFoptions::followSession);
 
-    // Creation: the focus size, the home picture, the cursor and display
-    // keys, the home page with the marker on "Stop projection".
+    // Creation: the home picture, the cursor and display keys, the home page
+    // with the marker on "Stop projection".
     const SettingsFile file(settings::mainFilePath());
     HomePicture stored;
     QImage picture;
@@ -260,7 +260,6 @@ TFoptions::TFoptions(StartController& shell)
     if (!picture.isNull())
         showHomePicture(picture);
     cursorKind_ = file.read(settings::key::cursorCurrent);
-    on2C_ = file.read(settings::key::on2C);
     dynamicCursor_ = file.read(settings::key::dynamicCursor);
     dotColour_ = file.read(settings::key::selectDotColor);
     crossColour_ = file.read(settings::key::selectCrossColor);
@@ -330,7 +329,7 @@ QWidget* TFoptions::pageWidget(Page page) const { return pages_->widget(int(page
 
 void TFoptions::source(const std::function<void()>& run)
 {
-    // A source chosen here is one the presenter wants to see in front.
+    // The toolbar does not push itself in front of the panel in use.
     shell_.toolbar().setBringToFrontAllowed(false);
     run();
 }
@@ -984,7 +983,6 @@ void TFoptions::activated()
         if (!pageAsked_)
             showPage(Page::Home);
         cursorKind_ = file.read(settings::key::cursorCurrent);
-        on2C_ = file.read(settings::key::on2C);
         panelImgColour_ = file.read(settings::key::panelImgColor);
         dynamicCursor_ = file.read(settings::key::dynamicCursor);
         showCursorBoxes(cursorKind_);

@@ -164,7 +164,6 @@ private:
     quint32 dotColour_ = 255;
     quint32 crossColour_ = 255;
     bool dynamicCursor_ = false;
-    bool on2C_ = false;
     int cursorKind_ = 0;
     bool firstActivation_ = true;
     bool readPosition_ = true;
