@@ -714,9 +714,17 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+QPoint TMainForm::livePosition() const
+{
+    // Every move of ours goes through placeAt, and settlePosition holds the
+    // window manager to it. Qt's own idea can still be the spot inside the
+    // window manager's new frame (0, 0) just after showing.
+    return placed_.value_or(pos());
+}
+
 bool TMainForm::writePosition()
 {
-    const QPoint p = platform::desktopFrame().fromRoot(pos());
+    const QPoint p = platform::desktopFrame().fromRoot(livePosition());
     SettingsEdit e(settings::mainFilePath());
     e.set(settings::key::mainFormX, p.x()).set(settings::key::mainFormY, p.y());
     // The start-up position too, so a crash does not bring back an old one.
@@ -728,7 +736,7 @@ bool TMainForm::saveAllSettings()
 {
     const QString path = settings::mainFilePath();
     settings::BulkSettings s = settings::loadBulk(SettingsFile(path));
-    const QPoint p = platform::desktopFrame().fromRoot(pos());
+    const QPoint p = platform::desktopFrame().fromRoot(livePosition());
     s.levo = p.x();
     s.gor = p.y();
     s.samozagon = controller_.session().autoRun();

@@ -48,6 +48,8 @@ namespace slides {
 class Slideshow;
 }
 
+class TFoptions;
+
 class StartController : public QObject {
     Q_OBJECT
 public:
@@ -69,8 +71,9 @@ public:
     HotkeyService& hotkeys() { return *hotkeys_; }
     AnnotationLink& annotation() { return *annotation_; }
     THotkeyEditor& hotkeyEditor() { return *hotkeyEditor_; }
-    // Opens the hotkey editor with the slots' keys in its fields.
+    // The control panel on its hotkeys page, the slots' keys in the fields.
     void showHotkeyEditor();
+    TFoptions& controlPanel() { return *panel_; }
     // "Draw": the paint editor (made on first use) on what the target
     // display shows; null until then.
     void showEditor();
@@ -117,6 +120,7 @@ signals:
 private:
     // The display the toolbar is on (root coordinates); empty without displays.
     QRect toolbarDisplay() const;
+    bool panelShown() const;
     void progress(int step);
     void showStartHints();
     void autoStart(int choice);
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<HotkeyService> hotkeys_;
     std::unique_ptr<THotkeyEditor> hotkeyEditor_;
     std::unique_ptr<editor::Tfdraw> editor_;
+    std::unique_ptr<TFoptions> panel_;
     platform::TerminationWatch* termination_ = nullptr;
     std::unique_ptr<platform::RaiseRequestWatch> raiseWatch_;
     hints::Environment env_;
