@@ -2,6 +2,7 @@
 #include "common/program/commandline.h"
 #include "platform/singleinstance.h"
 #include "platform/x11start.h"
+#include "display/settings/hotkeyslots.h"
 #include "display/shell/splash.h"
 #include "display/shell/startcontroller.h"
 
@@ -18,13 +19,19 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceEntry;
     sinceEntry.start();
-    // --version and --help answer without a display; these are the only options.
-    const int early = mirovex::handleCommandLine(
-        argc, argv,
-        {"mirovex", "Mirovex",
-         "Shows the desktop, an area, a window, a magnifier or the clipboard on a second display.", "", ""});
+    // --version and --help answer without a display; --command NAME hands a
+    // hotkey's command to the running copy (a desktop shortcut's way in).
+    mirovex::ProgramUsage usage{
+        "mirovex", "Mirovex",
+        "Shows the desktop, an area, a window, a magnifier or the clipboard on a second display.", "", ""};
+    for (const auto& slot : mirovex::hotkeys::slotTable())
+        usage.commands.emplace_back(slot.command, slot.label);
+    std::string command;
+    const int early = mirovex::handleCommandLine(argc, argv, usage, nullptr, &command);
     if (early >= 0)
         return early;
+    const std::optional<mirovex::hotkeys::Slot> commandSlot =
+        mirovex::hotkeys::slotOfCommand(QString::fromStdString(command));
     if (!mirovex::platform::prepareX11("Mirovex", "Mirovex"))
         return 1;
 
@@ -36,10 +43,18 @@ int main(int argc, char** argv)
     const QString lockPath = mirovex::platform::lockFilePath(folder, QStringLiteral("Mirovex"), executable,
                                                              QString::fromLocal8Bit(qgetenv("DISPLAY")));
     switch (folder.isEmpty() ? mirovex::platform::SingleInstance::Outcome::NoLock : lock.acquire(lockPath)) {
-    case mirovex::platform::SingleInstance::Outcome::AlreadyRunning:
-        if (const auto window = mirovex::platform::SingleInstance::publishedWindow(lockPath, 2000))
-            mirovex::platform::sendRaiseRequest(*window);
+    case mirovex::platform::SingleInstance::Outcome::AlreadyRunning: {
+        const auto window = mirovex::platform::SingleInstance::publishedWindow(lockPath, 2000);
+        const std::uint32_t code = commandSlot ? std::uint32_t(*commandSlot) + 1 : 0;
+        const bool sent = window && mirovex::platform::sendRaiseRequest(*window, code);
+        // A command that goes nowhere says so: the shortcut did nothing.
+        if (!sent && commandSlot) {
+            std::fprintf(stderr, "Mirovex: the running copy could not be reached; \"%s\" did not run.\n",
+                         command.c_str());
+            return 1;
+        }
         return 0;
+    }
     case mirovex::platform::SingleInstance::Outcome::NoLock:
         std::fprintf(stderr, "Mirovex: no lock file could be made (%s); a second copy would not be noticed.\n",
                      qPrintable(folder.isEmpty() ? QStringLiteral("no private runtime folder") : lockPath));
@@ -73,6 +88,10 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("MIROVEX_TIMING"))
             std::fprintf(stderr, "Mirovex: start-up work %lld ms\n", static_cast<long long>(sinceEntry.elapsed()));
         start.firstActivation();
+        // A command that started the program runs once it is up, as the
+        // running copy would run it.
+        if (!command.empty())
+            start.runCommand(QString::fromStdString(command));
     });
     return app.exec();
 }

@@ -110,7 +110,7 @@ std::optional<std::uint32_t> SingleInstance::publishedWindow(const QString& path
     }
 }
 
-bool sendRaiseRequest(std::uint32_t window)
+bool sendRaiseRequest(std::uint32_t window, std::uint32_t command)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -125,6 +125,7 @@ bool sendRaiseRequest(std::uint32_t window)
         ev.format = 32;
         ev.window = window;
         ev.type = type;
+        ev.data.data32[0] = command;
         // A window id that no longer exists is an error, not a crash.
         ok = !xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
                                                           reinterpret_cast<const char*>(&ev)));
@@ -136,8 +137,10 @@ bool sendRaiseRequest(std::uint32_t window)
 namespace {
 class RaiseFilter : public RaiseRequestWatch {
 public:
-    RaiseFilter(xcb_atom_t type, std::function<void()> onRaise)
-        : filter_(type, [onRaise = std::move(onRaise)](const xcb_client_message_event_t&) { onRaise(); })
+    RaiseFilter(xcb_atom_t type, std::function<void(std::uint32_t)> onRaise)
+        : filter_(type, [onRaise = std::move(onRaise)](const xcb_client_message_event_t& ev) {
+              onRaise(ev.format == 32 ? ev.data.data32[0] : 0u);
+          })
     {
     }
 
@@ -146,7 +149,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<RaiseRequestWatch> watchRaiseRequests(std::function<void()> onRaise)
+std::unique_ptr<RaiseRequestWatch> watchRaiseRequests(std::function<void(std::uint32_t)> onRaise)
 {
     xcb_connection_t* c = xcb::qtConnection();
     const xcb_atom_t type = c ? xcb::atom(c, kRaiseRequestAtom) : xcb_atom_t(XCB_ATOM_NONE);

@@ -51,16 +51,18 @@ private:
 };
 
 // Sends the running copy's window our raise request over a connection of
-// its own (before any Qt window exists).
-bool sendRaiseRequest(std::uint32_t window);
+// its own (before any Qt window exists). `command` 0 only brings the copy
+// forward; any other value names a command for it to run instead.
+bool sendRaiseRequest(std::uint32_t window, std::uint32_t command = 0);
 
-// The running copy: calls `onRaise` in the event loop for each raise request
-// that reaches one of its windows, for as long as the returned watch lives.
+// The running copy: calls `onRaise` with the request's command in the event
+// loop for each raise request that reaches one of its windows, for as long
+// as the returned watch lives.
 class RaiseRequestWatch {
 public:
     virtual ~RaiseRequestWatch() = default;
 };
-std::unique_ptr<RaiseRequestWatch> watchRaiseRequests(std::function<void()> onRaise);
+std::unique_ptr<RaiseRequestWatch> watchRaiseRequests(std::function<void(std::uint32_t command)> onRaise);
 
 // The ClientMessage type of the raise request.
 inline constexpr const char* kRaiseRequestAtom = "_MIROVEX_RAISE";

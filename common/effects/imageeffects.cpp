@@ -138,11 +138,17 @@ MIROVEX_ROWS void tableRow(QRgb* p, int n, const unsigned char* t)
     }
 }
 
+// greyValue spelt out in unsigned lanes, without branches or narrowing, so
+// that the loop vectorises (a whole picture is 12 MP in the editors).
 MIROVEX_ROWS void greyRow(QRgb* p, int n)
 {
     for (int x = 0; x < n; ++x) {
-        const QRgb v = p[x];
-        p[x] = kOpaque | QRgb(greyValue(red(v), green(v), blue(v))) * 0x010101u;
+        const unsigned v = p[x];
+        const unsigned s = 30u * ((v >> 16) & 0xFFu) + 59u * ((v >> 8) & 0xFFu) + 11u * (v & 0xFFu);
+        const unsigned q = (s * 5243u) >> 19;
+        const unsigned rest = s - 100u * q;
+        const unsigned up = unsigned(rest > 50u) | (unsigned(rest == 50u) & q);
+        p[x] = kOpaque | (q + (up & 1u)) * 0x010101u;
     }
 }
 

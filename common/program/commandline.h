@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mirovex {
@@ -18,6 +19,9 @@ struct ProgramUsage {
     std::string summary;     // one sentence: what the program does
     std::string operand;     // the one bare argument it takes, "" for none
     std::string operandHelp; // what that argument is
+    // Commands a running copy can be handed with --command NAME (a desktop
+    // shortcut's way in where our own keys cannot be grabbed): name, what.
+    std::vector<std::pair<std::string, std::string>> commands = {};
 };
 
 struct CommandLineOutcome {
@@ -26,6 +30,7 @@ struct CommandLineOutcome {
     int exitCode = 0;
     std::string text;
     std::string operand;   // the bare argument, when the program takes one
+    std::string command;   // --command NAME, one of the usage's commands
 };
 
 std::string usageText(const ProgramUsage& usage);
@@ -34,7 +39,8 @@ std::string usageText(const ProgramUsage& usage);
 CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, const ProgramUsage& usage);
 
 // Reads argv; when the program is not to run, prints the text and returns
-// the exit code, else returns -1 and fills `operand`.
-int handleCommandLine(int argc, char** argv, const ProgramUsage& usage, std::string* operand = nullptr);
+// the exit code, else returns -1 and fills `operand` and `command`.
+int handleCommandLine(int argc, char** argv, const ProgramUsage& usage, std::string* operand = nullptr,
+                      std::string* command = nullptr);
 
 } // namespace mirovex

@@ -141,6 +141,8 @@ void MirrorController::zoomIn() { zoomTo(focus::zoomIn(loop_->focusPosition(), f
 
 void MirrorController::zoomOut() { zoomTo(focus::zoomOut(loop_->focusPosition(), focusDisplay().size())); }
 
+void MirrorController::zoomToPosition(int position) { zoomTo(focus::clampPosition(position, focusDisplay().size())); }
+
 bool MirrorController::saveFocusPosition()
 {
     if (!zoomPending_)
@@ -223,6 +225,16 @@ void MirrorController::showOnNextDisplay()
     const int next = (current + 1) % int(list.size());
     writeSetting(settings::mainFilePath(), settings::key::selectMonitor, next);
     target_->showOnDisplay(next);
+}
+
+void MirrorController::selectTargetDisplay(int index)
+{
+    const int count = int(platform::monitors().size());
+    if (index < 0 || index >= count)
+        return;
+    writeSetting(settings::mainFilePath(), settings::key::selectMonitor, index);
+    if (target_->isVisible())
+        target_->showOnDisplay(index);
 }
 
 void MirrorController::toggleFullScreen()

@@ -48,6 +48,8 @@ public:
     // key writes the file once.
     void zoomIn();
     void zoomOut();
+    // The control panel's "Focus Area Size": any position of the keys' range.
+    void zoomToPosition(int position);
     int focusPosition() const { return loop_->focusPosition(); }
     // The display Focus magnifies: the primary, on the root.
     QRect focusDisplay() const;
@@ -96,6 +98,9 @@ public:
     // The target window's own commands.
     // The next display, wrapping after the last; stored at once.
     void showOnNextDisplay();
+    // The target display by its index, stored at once; the window moves
+    // there when it is shown.
+    void selectTargetDisplay(int index);
     // Full screen, or a framed window of a third of the primary display.
     void toggleFullScreen();
     // Double-click: full screen, or a framed window of a quarter of the

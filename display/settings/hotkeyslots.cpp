@@ -8,27 +8,35 @@ namespace mirovex::hotkeys {
 const std::array<SlotInfo, kSlotCount>& slotTable()
 {
     static const std::array<SlotInfo, kSlotCount> table{{
-        {Slot::SendToTarget, "HotKey1", "Send to Target Display"},
-        {Slot::RunStop, "HotKey2", "Run / Stop"},
-        {Slot::ShowToolbar, "HotKey3", "Show Toolbar"},
-        {Slot::WindowGrid, "HotKey4", "Window Management"},
-        {Slot::Annotate, "HotKey5", "Vidizizu"},
-        {Slot::StopAll, "HotKey6", "Stop All"},
-        {Slot::FocusLarger, "HotKey7", "Increase Focus Area Size"},
-        {Slot::FocusSmaller, "HotKey8", "Decrease Focus Area Size"},
-        {Slot::FindToolbar, "HotKey9", "Find Toolbar"},
-        {Slot::LockMouse, "HotKey10", "Lock Mouse On Primary Display"},
-        {Slot::Focus, "HotKey11", "Focus"},
-        {Slot::ShowPreview, "HotKey1x1", "Show Preview"},
-        {Slot::TransparentBar, "HotKey1x2", "Transparent Toolbar"},
-        {Slot::Desktop, "HotKey101", "Desktop"},
-        {Slot::CopyDisplayed, "HotKey102", "Copy Displayed to Clipboard"},
-        {Slot::WindowArea, "HotKey103", "Windov Area"},
-        {Slot::PreviousArea, "HotKey104", "Previously Selected Desktop Area"},
-        {Slot::SelectArea, "HotKey301", "Select Desktop Area"},
-        {Slot::HideCursor, "HotKey302", "Show Cursor On/Off"},
+        {Slot::SendToTarget, "HotKey1", "Send to Target Display", "send"},
+        {Slot::RunStop, "HotKey2", "Run / Stop", "run-stop"},
+        {Slot::ShowToolbar, "HotKey3", "Show Toolbar", "show-toolbar"},
+        {Slot::WindowGrid, "HotKey4", "Window Management", "window-grid"},
+        {Slot::Annotate, "HotKey5", "Vidizizu", "vidizizu"},
+        {Slot::StopAll, "HotKey6", "Stop All", "stop-all"},
+        {Slot::FocusLarger, "HotKey7", "Increase Focus Area Size", "focus-larger"},
+        {Slot::FocusSmaller, "HotKey8", "Decrease Focus Area Size", "focus-smaller"},
+        {Slot::FindToolbar, "HotKey9", "Find Toolbar", "find-toolbar"},
+        {Slot::LockMouse, "HotKey10", "Lock Mouse On Primary Display", "lock-mouse"},
+        {Slot::Focus, "HotKey11", "Focus", "focus"},
+        {Slot::ShowPreview, "HotKey1x1", "Show Preview", "preview"},
+        {Slot::TransparentBar, "HotKey1x2", "Transparent Toolbar", "transparent-toolbar"},
+        {Slot::Desktop, "HotKey101", "Desktop", "desktop"},
+        {Slot::CopyDisplayed, "HotKey102", "Copy Displayed to Clipboard", "copy-displayed"},
+        {Slot::WindowArea, "HotKey103", "Windov Area", "window-area"},
+        {Slot::PreviousArea, "HotKey104", "Previously Selected Desktop Area", "previous-area"},
+        {Slot::SelectArea, "HotKey301", "Select Desktop Area", "select-area"},
+        {Slot::HideCursor, "HotKey302", "Show Cursor On/Off", "cursor"},
     }};
     return table;
+}
+
+std::optional<Slot> slotOfCommand(const QString& name)
+{
+    for (const SlotInfo& info : slotTable())
+        if (name == QLatin1String(info.command))
+            return info.slot;
+    return std::nullopt;
 }
 
 QString filePath() { return settingsPath(kHotkeyFile); }

@@ -47,8 +47,12 @@ struct SlotInfo {
     Slot slot;
     const char* key;   // in "MirovexHOT.cfg"
     const char* label; // in the editor
+    // The name a desktop shortcut hands the running copy: Mirovex --command NAME.
+    const char* command;
 };
 const std::array<SlotInfo, kSlotCount>& slotTable();
+// The slot a --command name runs, none for a name no slot has.
+std::optional<Slot> slotOfCommand(const QString& name);
 
 using Keys = std::array<std::optional<hotkey::Shortcut>, kSlotCount>;
 

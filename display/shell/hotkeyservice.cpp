@@ -86,6 +86,20 @@ ui::HotkeyField::Keyboard HotkeyService::keyboard()
             [this](bool recording) { setSuspended(recording); }};
 }
 
+bool HotkeyService::runCommand(hotkeys::Slot slot)
+{
+    const std::function<void()>& run = commands_[std::size_t(slot)].run;
+    if (!run || !unavailable_[std::size_t(slot)].isEmpty())
+        return false;
+    if (ui::busy()) {
+        ++refused_;
+        return false;
+    }
+    ++run_;
+    run();
+    return true;
+}
+
 void HotkeyService::pressed(const hotkey::Shortcut& key, bool repeat)
 {
     const std::optional<int> slot = registry_.slotFor(key);

@@ -52,6 +52,11 @@ public:
     hotkey::Status captureStatus() const { return registry_.status(captureSlot_); }
     QString captureProblem() const { return problemOf(captureSlot_); }
 
+    // A slot's command handed over from outside (a desktop shortcut running
+    // "Mirovex --command NAME"), under the same rules as its key: once, and
+    // not while a dialog is open. False when it did not run.
+    bool runCommand(hotkeys::Slot slot);
+
     // Off while a key is being recorded, so that pressing a hotkey records it.
     void setSuspended(bool on);
     // For the fields that record keys: the keyboard as it is now, and our

@@ -319,7 +319,12 @@ void TMainForm::setImageWindow(QWidget& window)
 void TMainForm::toggleShown()
 {
     if (isVisible()) {
-        close();
+        // Put away, not closed: closing a top-level window destroys its X
+        // window, and its id is how a second start and the annotation
+        // program reach us for the whole run.
+        saveAllSettings();
+        writePosition();
+        hide();
     } else {
         show();
         raise();
@@ -709,9 +714,17 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+QPoint TMainForm::livePosition() const
+{
+    // Every move of ours goes through placeAt, and settlePosition holds the
+    // window manager to it. Qt's own idea can still be the spot inside the
+    // window manager's new frame (0, 0) just after showing.
+    return placed_.value_or(pos());
+}
+
 bool TMainForm::writePosition()
 {
-    const QPoint p = platform::desktopFrame().fromRoot(pos());
+    const QPoint p = platform::desktopFrame().fromRoot(livePosition());
     SettingsEdit e(settings::mainFilePath());
     e.set(settings::key::mainFormX, p.x()).set(settings::key::mainFormY, p.y());
     // The start-up position too, so a crash does not bring back an old one.
@@ -723,7 +736,7 @@ bool TMainForm::saveAllSettings()
 {
     const QString path = settings::mainFilePath();
     settings::BulkSettings s = settings::loadBulk(SettingsFile(path));
-    const QPoint p = platform::desktopFrame().fromRoot(pos());
+    const QPoint p = platform::desktopFrame().fromRoot(livePosition());
     s.levo = p.x();
     s.gor = p.y();
     s.samozagon = controller_.session().autoRun();

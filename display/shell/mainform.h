@@ -66,6 +66,7 @@ public:
     bool watchingPointer() const;
 
     void setBringToFrontAllowed(bool on) { bringToFrontAllowed_ = on; }
+    bool bringToFrontAllowed() const { return bringToFrontAllowed_; }
 
     // "Find Toolbar": whole and in front, with coloured strips at the top
     // and bottom that swap a few times; a second press starts them anew.
@@ -155,6 +156,8 @@ private:
     // Qt can keep the position it read while the window manager was still
     // framing the new window; the X server's answer puts it right.
     void settlePosition();
+    // Where the toolbar is on the root.
+    QPoint livePosition() const;
 
     MirrorController& controller_;
     QWidget* panel_ = nullptr; // RGPanel1

@@ -8,6 +8,7 @@
 #include "display/editor/drawlink.h"
 #include "display/editor/drawwindow.h"
 #include "display/shell/annotationlink.h"
+#include "display/shell/controlpanel.h"
 
 #include "display/selection/areaselection.h"
 #include "platform/autostart.h"
@@ -81,8 +82,13 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         if (hide) {
             shown = toolbar_->isVisible();
             toolbar_->hide();
-        } else if (shown) {
-            toolbar_->show();
+            if (panel_)
+                panel_->putAway();
+        } else {
+            if (shown)
+                toolbar_->show();
+            if (panel_)
+                panel_->bringBack();
         }
     });
     toolbar_->setAreaSelection(*area_);
@@ -95,7 +101,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
             item->setChecked(mirror_->target().isVisible());
             item->trigger();
         },
-        .closed = [this] { toolbar_->setBringToFrontAllowed(true); },
+        .closed = [this] { toolbar_->setBringToFrontAllowed(!panelShown()); },
         .toolbarDisplay = [this] { return toolbarDisplay(); },
         .opening = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -106,7 +112,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     progress(6);
     slideshow_ = std::make_unique<slides::Slideshow>(*mirror_);
     slideshow_->setToolbarCentre([this] { return toolbar_->geometry().center(); });
-    slideshow_->setFrontAllowed([this](bool on) { toolbar_->setBringToFrontAllowed(on); });
+    slideshow_->setFrontAllowed([this](bool on) { toolbar_->setBringToFrontAllowed(on && !panelShown()); });
     area_->setBeforeChoosing([this] { slideshow_->closeEditor(); });
     progress(8);
     foreignWindows_ = platform::x11ForeignWindows();
@@ -139,10 +145,16 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 
     if (lock_)
         lock_->publishWindow(std::uint32_t(toolbar_->winId()));
-    raiseWatch_ = platform::watchRaiseRequests([this] { comeForward(); });
+    raiseWatch_ = platform::watchRaiseRequests([this](std::uint32_t command) {
+        // 0 is a plain second start; otherwise one more than a slot's index.
+        if (command == 0 || command > std::uint32_t(hotkeys::kSlotCount)) {
+            comeForward();
+            return;
+        }
+        runCommand(QLatin1String(hotkeys::slotTable()[command - 1].command));
+    });
 
     connect(tray_.get(), &TrayMenu::quitRequested, this, &StartController::exitOrderly);
-    connect(tray_.get(), &TrayMenu::resetRequested, this, &StartController::resetAllSettings);
     capture_->setHotkeyArmer([this](const QString& text, bool arm) {
         if (!arm) {
             hotkeys_->setCaptureKey(QString(), {});
@@ -161,13 +173,6 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     connect(tray_.get(), &TrayMenu::slideshowContinueRequested, slideshow_.get(), &slides::Slideshow::continueLastSession);
     connect(tray_.get(), &TrayMenu::slideshowOpenRequested, slideshow_.get(), &slides::Slideshow::openSlideshow);
     connect(tray_.get(), &TrayMenu::slideshowMakeRequested, slideshow_.get(), &slides::Slideshow::makeSlideshow);
-    connect(tray_.get(), &TrayMenu::captureRequested, this, [this] {
-        slideshow_->closeEditor();
-        capture_->show();
-        capture_->raise();
-        capture_->activateWindow();
-    });
-    connect(tray_.get(), &TrayMenu::hotkeysRequested, this, &StartController::showHotkeyEditor);
     connect(tray_.get(), &TrayMenu::scrollTextRequested, scrollText_.get(), &Tfscrolset::open);
     draw_ = std::make_unique<editor::DrawLink>(*mirror_, *colours_, editor::DrawLink::Hooks{
         .frontAllowed = [this](bool on) { toolbar_->setBringToFrontAllowed(on); },
@@ -175,6 +180,17 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         .homeDisplay = [this] { return toolbarDisplay(); },
     });
     connect(tray_.get(), &TrayMenu::drawRequested, this, &StartController::showEditor);
+    // Last: it calls every window made before it.
+    panel_ = std::make_unique<TFoptions>(*this);
+    connect(tray_.get(), &TrayMenu::controlPanelRequested, panel_.get(), &TFoptions::open);
+    if (QAction* a = toolbar_->action(QStringLiteral("Control Panel"))) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, panel_.get(), &TFoptions::toggle);
+    }
+    if (QAction* a = toolbar_->action(QStringLiteral("Set Cursor"))) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this] { panel_->openOn(TFoptions::Page::View); });
+    }
     termination_ = new platform::TerminationWatch(this);
     connect(termination_, &platform::TerminationWatch::terminationRequested, this, &StartController::exitOrderly);
 
@@ -248,14 +264,9 @@ void StartController::stopAll()
     mirror_->session().stopProjection();
 }
 
-void StartController::showHotkeyEditor()
-{
-    if (!hotkeyEditor_->isVisible())
-        hotkeyEditor_->fillFields();
-    hotkeyEditor_->show();
-    hotkeyEditor_->raise();
-    hotkeyEditor_->activateWindow();
-}
+void StartController::showHotkeyEditor() { panel_->openOn(TFoptions::Page::Hotkeys); }
+
+bool StartController::panelShown() const { return panel_ && panel_->isVisible(); }
 
 void StartController::progress(int step)
 {
@@ -351,6 +362,18 @@ void StartController::comeForward()
     toolbar_->setOpacity(255);
     toolbar_->raise();
     toolbar_->activateWindow();
+}
+
+bool StartController::runCommand(const QString& name)
+{
+    const std::optional<hotkeys::Slot> slot = hotkeys::slotOfCommand(name);
+    if (!slot)
+        return false;
+    const bool ran = hotkeys_->runCommand(*slot);
+    if (!ran)
+        std::fprintf(stderr, "Mirovex: the command \"%s\" did not run (not available, or a dialog is open).\n",
+                     qPrintable(name));
+    return ran;
 }
 
 void StartController::placeTarget()

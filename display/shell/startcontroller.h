@@ -49,6 +49,8 @@ namespace slides {
 class Slideshow;
 }
 
+class TFoptions;
+
 class StartController : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +72,9 @@ public:
     HotkeyService& hotkeys() { return *hotkeys_; }
     AnnotationLink& annotation() { return *annotation_; }
     THotkeyEditor& hotkeyEditor() { return *hotkeyEditor_; }
-    // Opens the hotkey editor with the slots' keys in its fields.
+    // The control panel on its hotkeys page, the slots' keys in the fields.
     void showHotkeyEditor();
+    TFoptions& controlPanel() { return *panel_; }
     // "Draw": the paint editor (made on first use) on what the target
     // display shows; null until then.
     void showEditor();
@@ -86,6 +89,9 @@ public:
 
     // A second copy asked us to come forward.
     void comeForward();
+    // A hotkey slot's command named on a command line ("--command NAME"),
+    // ours or a second copy's; false when that name runs nothing here.
+    bool runCommand(const QString& name);
     // Puts the target window where the settings say, on the displays there
     // are now; nothing when it is hidden.
     void placeTarget();
@@ -115,6 +121,7 @@ signals:
 private:
     // The display the toolbar is on (root coordinates); empty without displays.
     QRect toolbarDisplay() const;
+    bool panelShown() const;
     void progress(int step);
     void showStartHints();
     void autoStart(int choice);
@@ -138,6 +145,7 @@ private:
     std::unique_ptr<HotkeyService> hotkeys_;
     std::unique_ptr<THotkeyEditor> hotkeyEditor_;
     std::unique_ptr<editor::DrawLink> draw_;
+    std::unique_ptr<TFoptions> panel_;
     platform::TerminationWatch* termination_ = nullptr;
     std::unique_ptr<platform::RaiseRequestWatch> raiseWatch_;
     hints::Environment env_;

@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -102,7 +101,7 @@ TrayMenu::TrayMenu(MirrorController& controller, TMainForm& toolbar)
         tray_->setContextMenu(menu_.get());
         connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger)
-                popUp();
+                emit controlPanelRequested();
         });
     } else {
         fallback_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -130,8 +129,7 @@ void TrayMenu::build()
         if (QAction* a = toolbar_.action(QString::fromLatin1(caption)))
             menu->addAction(a);
     };
-    // Greyed until the control panel exists.
-    m->addAction(QStringLiteral("Control Panel"))->setEnabled(false);
+    m->addAction(QStringLiteral("Control Panel"), this, &TrayMenu::controlPanelRequested);
 
     QMenu* quick = m->addMenu(QStringLiteral("Quick Display"));
     shared(quick, "Select Desktop Area");
@@ -188,6 +186,7 @@ void TrayMenu::build()
     m->addAction(QStringLiteral("Draw"), this, &TrayMenu::drawRequested);
     shared(m, "Window Management");
     shared(m, "Preview");
+    m->addAction(QStringLiteral("Copy Displayed To Clipboard"), this, [this] { controller_.copyDisplayedToClipboard(); });
 
     m->addSeparator();
     QMenu* preferences = m->addMenu(QStringLiteral("Preferences"));
@@ -203,14 +202,6 @@ void TrayMenu::build()
     help->addAction(QStringLiteral("User Guide"), this, &openUserGuide);
     help->addAction(QStringLiteral("About"), this, &showAbout);
 
-    // Until the control panel exists, its commands are reached from here.
-    m->addSeparator();
-    m->addAction(QStringLiteral("Capture an Image"), this, &TrayMenu::captureRequested);
-    m->addAction(QStringLiteral("Hotkeys"), this, &TrayMenu::hotkeysRequested);
-    m->addAction(QStringLiteral("Increase Focus Area Size"), this, [this] { controller_.zoomIn(); });
-    m->addAction(QStringLiteral("Decrease Focus Area Size"), this, [this] { controller_.zoomOut(); });
-    m->addAction(QStringLiteral("Copy Displayed To Clipboard"), this, [this] { controller_.copyDisplayedToClipboard(); });
-    m->addAction(QStringLiteral("Reset All Settings"), this, &TrayMenu::resetRequested);
 
     m->addSeparator();
     shared(m, "Stop Projection");
@@ -313,6 +304,5 @@ void TrayMenu::setHint(const QString& hint)
 
 QString TrayMenu::hint() const { return hint_; }
 
-void TrayMenu::popUp() { menu_->popup(QCursor::pos()); }
 
 } // namespace mirovex

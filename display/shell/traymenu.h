@@ -63,9 +63,7 @@ public:
 
 signals:
     void quitRequested();
-    void resetRequested();
-    void captureRequested();
-    void hotkeysRequested();
+    void controlPanelRequested();
     void scrollTextRequested();
     void slideshowContinueRequested();
     void slideshowOpenRequested();
@@ -73,7 +71,6 @@ signals:
     void drawRequested();
 
 private:
-    void popUp();
     void build();
     void displaySettings(bool select);
     void toggleAutoHide(bool on);

@@ -54,6 +54,47 @@ TEST(CommandLine, OptionsOfBothPrograms)
     }
 }
 
+// A program that hands commands to its running copy.
+TEST(CommandLine, CommandsByName)
+{
+    ProgramUsage shortcuts = display;
+    shortcuts.commands = {{"run-stop", "Run / Stop"}, {"stop-all", "Stop All"}};
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode; // -1: runs
+        std::string command;
+        std::string textStart;
+    } cases[] = {
+        {{"--command", "run-stop"}, -1, "run-stop", ""},
+        {{"--command=stop-all"}, -1, "stop-all", ""},
+        {{"--command", "Run-Stop"}, 2, "", "mirovex: unknown command \"Run-Stop\""},
+        {{"--command=bogus"}, 2, "", "mirovex: unknown command \"bogus\""},
+        {{"--command"}, 2, "", "mirovex: --command needs a NAME"},
+        {{"--command", "run-stop", "--command", "stop-all"}, 2, "", "mirovex: one command at a time"},
+        {{"--command", "run-stop", "--help"}, 0, "", "Usage: mirovex [--help] [--version] [--command NAME]\n"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.arguments)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const auto outcome = readCommandLine(c.arguments, shortcuts);
+        EXPECT_EQ(outcome.run, c.exitCode < 0);
+        if (c.exitCode >= 0) {
+            EXPECT_EQ(outcome.exitCode, c.exitCode);
+        }
+        EXPECT_EQ(outcome.command, c.command);
+        EXPECT_EQ(outcome.text.substr(0, c.textStart.size()), c.textStart) << outcome.text;
+    }
+    // The list of names comes with the help and with every mistake.
+    const std::string help = readCommandLine({"--command=bogus"}, shortcuts).text;
+    EXPECT_NE(help.find("    run-stop  Run / Stop\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("    stop-all  Stop All\n"), std::string::npos) << help;
+    // Without commands the option is just another unknown one.
+    EXPECT_EQ(readCommandLine({"--command", "run-stop"}, display).text.substr(0, 35),
+              "mirovex: unknown option \"--command\"");
+}
+
 TEST(CommandLine, TheVersionIsTheProjectsOwn)
 {
     const std::string version = mirovex::programVersion();

@@ -356,4 +356,19 @@ TEST(HotkeyPrint, MissingAnnotationFilePrintsNoneForEach)
     EXPECT_EQ(entries, 20);
 }
 
+// Every slot can be run from a desktop shortcut by a name of its own.
+TEST(HotkeyCommands, EverySlotHasItsOwnName)
+{
+    std::set<std::string> names;
+    for (const auto& info : mirovex::hotkeys::slotTable()) {
+        SCOPED_TRACE(info.key);
+        ASSERT_NE(info.command, nullptr);
+        EXPECT_TRUE(names.insert(info.command).second) << info.command;
+        EXPECT_EQ(mirovex::hotkeys::slotOfCommand(QLatin1String(info.command)), info.slot);
+    }
+    EXPECT_EQ(mirovex::hotkeys::slotOfCommand(QStringLiteral("run-stop")), mirovex::hotkeys::Slot::RunStop);
+    EXPECT_FALSE(mirovex::hotkeys::slotOfCommand(QStringLiteral("")));
+    EXPECT_FALSE(mirovex::hotkeys::slotOfCommand(QStringLiteral("HotKey2")));
+}
+
 } // namespace

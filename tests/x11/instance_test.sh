@@ -37,6 +37,18 @@ start=$SECONDS
 alive "$first" || fail "the first copy died"
 wait_until 5 toolbars_are 1 || fail "the first copy's toolbar did not come forward ($(toolbars) toolbars)"
 
+# A command handed to the running copy, as a desktop shortcut does: the
+# toolbar's key, once each way; a name no slot has ends with the list.
+"$mirovex" --command show-toolbar >"$VDESK_STATE/command.log" 2>&1 || fail "--command ended with $?: $(cat "$VDESK_STATE/command.log")"
+wait_until 5 toolbars_are 0 || fail "--command show-toolbar did not put the toolbar away"
+"$mirovex" --command=show-toolbar >>"$VDESK_STATE/command.log" 2>&1 || fail "--command= ended with $?"
+wait_until 5 toolbars_are 1 || fail "--command=show-toolbar did not bring the toolbar back"
+"$mirovex" --command bogus >"$VDESK_STATE/bogus.log" 2>&1; rc=$?
+[[ $rc == 2 ]] || fail "an unknown command ended with $rc"
+grep -q 'unknown command "bogus"' "$VDESK_STATE/bogus.log" && grep -q '^    run-stop ' "$VDESK_STATE/bogus.log" \
+    || fail "an unknown command did not list the names: $(cat "$VDESK_STATE/bogus.log")"
+alive "$first" || fail "the first copy died of a command"
+
 # A copy in another folder is another program as far as the lock goes.
 mkdir -p "$VDESK_STATE/elsewhere"
 cp "$mirovex" "$VDESK_STATE/elsewhere/Mirovex"
@@ -51,10 +63,12 @@ wait_until 5 gone "$other" || fail "SIGTERM did not end the copy in another fold
 kill -9 "$first"
 wait "$first" 2>/dev/null
 rm -f "$cfg"
-printf '[Options]\nDisplay Options=1\nEnvNotice=0\n' >"$cfg"
-"$mirovex" >"$VDESK_STATE/third.log" 2>&1 &
+# Started by a command: it runs once the program is up (the hidden toolbar
+# comes forward).
+printf '[Options]\nDisplay Options=1\nEnvNotice=0\nToolBarAutoStart=0\n' >"$cfg"
+"$mirovex" --command show-toolbar >"$VDESK_STATE/third.log" 2>&1 &
 third=$!; pids+=("$third")
-wait_until 10 toolbars_are 1 || fail "no start after kill -9: $(cat "$VDESK_STATE/third.log")"
+wait_until 10 toolbars_are 1 || fail "no start after kill -9, or its command did not run: $(cat "$VDESK_STATE/third.log")"
 "$mirovex" >/dev/null 2>&1 || fail "a second copy beside the new first did not leave cleanly"
 alive "$third" || fail "the new first copy died"
 

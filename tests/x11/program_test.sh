@@ -85,7 +85,11 @@ mx=$((1920 + (X + WIDTH / 2) * 2 / 3)) my=$(((Y + HEIGHT / 2) * 2 / 3))
 not_black() { [[ $(import -window root -crop "9x9+$((mx - 4))+$((my - 4))" -format '%[fx:maxima.r+maxima.g+maxima.b]' info: 2>/dev/null) != 0 ]]; }
 wait_until 10 not_black || fail "the mirror does not show the primary display's tray icon at $mx,$my"
 
+# A click on the icon opens the control panel, the right button the menu.
+panel_shown() { [[ -n $(xdotool search --onlyvisible --name '^Mirovex - Control Panel$' 2>/dev/null) ]]; }
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_until 5 panel_shown || fail "a click on the tray icon did not open the control panel"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 wait_until 5 menu_open || fail "the tray menu did not open"
 xdotool key Up Return     # the last item: Exit
 wait_until 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "Exit did not end the program"

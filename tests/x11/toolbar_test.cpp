@@ -427,8 +427,14 @@ void ToolbarTest::closingSavesTheSettings()
 {
     m_bar->placeAt(m_bar->pos() + QPoint(40, -30));
     QVERIFY(waitUntil([&] { return m_bar->pos() == m_bar->frameGeometry().topLeft(); }, 3000));
+    // With both cores busy the first click can reach the screen before the
+    // window manager has finished the move: one more try, never a popup
+    // closed by a second click.
+    const auto quickMenuOpen = [&] { return QApplication::activePopupWidget() == m_bar->quickMenu(); };
     click(centreOf(m_bar->quickButton()));
-    QVERIFY(waitUntil([&] { return QApplication::activePopupWidget() == m_bar->quickMenu(); }, 3000));
+    if (!waitUntil(quickMenuOpen, 3000))
+        click(centreOf(m_bar->quickButton()));
+    QVERIFY(waitUntil(quickMenuOpen, 3000));
     click(centreOf(m_bar->quickMenu(), m_bar->action(QStringLiteral("Auto Run After Selection"))));
     QVERIFY(waitUntil([&] { return !m_ctl->session().autoRun(); }, 3000));
     // Switching auto run saves every setting at once.

@@ -225,19 +225,13 @@ void TrayMenuTest::itemsInOrderWithTheirKeys()
         "Draw",
         "Window Management\tCtrl+Alt+W",
         "Preview\tCtrl+Alt+R",
+        "Copy Displayed To Clipboard",
         "-",
         "Preferences >",
         "  Load Mirovex at Login",
         "Help >",
         "  User Guide",
         "  About",
-        "-",
-        "Capture an Image",
-        "Hotkeys",
-        "Increase Focus Area Size",
-        "Decrease Focus Area Size",
-        "Copy Displayed To Clipboard",
-        "Reset All Settings",
         "-",
         "Stop Projection",
         "Stop All\tCtrl+Alt+X",
@@ -246,7 +240,7 @@ void TrayMenuTest::itemsInOrderWithTheirKeys()
     if (!several)
         want.removeAll(QStringLiteral("  Move Toolbar to the Next Display"));
     QCOMPARE(lines(tray().menu()), want);
-    QVERIFY(!tray().item(QStringLiteral("Control Panel"))->isEnabled());
+    QVERIFY(tray().item(QStringLiteral("Control Panel"))->isEnabled());
     // The toolbar's menus show the same keys, and captions still find them.
     QCOMPARE(bar().action(QStringLiteral("Stop All"))->text(), QStringLiteral("Stop All\tCtrl+Alt+X"));
     QCOMPARE(bar().action(QStringLiteral("Desktop")), tray().item(QStringLiteral("Desktop")));
