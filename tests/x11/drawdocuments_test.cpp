@@ -19,6 +19,7 @@
 #include "display/engine/mirrorcontroller.h"
 #include "display/engine/targetwindow.h"
 #include "display/settings/mirovexsettings.h"
+#include "display/shell/mainform.h"
 #include "display/shell/startcontroller.h"
 #include "display/shell/traymenu.h"
 #include "platform/monitors.h"
@@ -217,12 +218,17 @@ void DrawDocumentsTest::drawPausesTheSessionAndCloseResumesIt()
     QCOMPARE(mirror.target().view(), TargetView::Drawing);
     QCOMPARE(e->zoomShown(), QStringLiteral("100 %"));
     QVERIFY(!e->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // While the editor is active the toolbar keeps its place in the stack.
+    e->activateWindow();
+    QVERIFY(waitUntil([&] { return e->isActiveWindow(); }, 5000));
+    QVERIFY(!m_start->toolbar().bringToFrontAllowed());
 
     QTest::mouseClick(button("xbMenu"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !e->isVisible(); }, 5000));
     QCOMPARE(mirror.session().source(), SourceKind::Desktop);
     QVERIFY(mirror.session().running());
     QVERIFY(mirror.frameLoop().enabled());
+    QVERIFY(m_start->toolbar().bringToFrontAllowed());
 }
 
 void DrawDocumentsTest::drawTwiceStartsAfresh()
