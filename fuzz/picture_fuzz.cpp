@@ -1,6 +1,7 @@
 // Any bytes as a picture file: decoding never crashes, never reads or writes
 // out of bounds (the sanitisers watch), stays within the pixel budget, and
 // whatever decodes encodes again.
+#include "common/picture/icofile.h"
 #include "common/picture/picturefile.h"
 
 #include <cstdint>
@@ -13,6 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A small budget keeps every run quick and checks that it holds.
     constexpr qint64 kBudget = 1024 * 1024;
     QString error;
+    // Icons: only the editors read them, through their own directory.
+    if (looksLikeIcon(bytes)) {
+        const QImage icon = decodeIcon(bytes, &error, kBudget);
+        if (icon.isNull() ? error.isEmpty() : qint64(icon.width()) * icon.height() > kBudget)
+            std::abort();
+        if (!icon.isNull() && icon.width() * icon.height() <= 4096 && encodeIcon(icon).isEmpty())
+            std::abort();
+        return 0;
+    }
     const QImage img = decodeFile(bytes, &error, kBudget);
     if (img.isNull()) {
         if (error.isEmpty())

@@ -60,7 +60,7 @@ void Board::start(const QImage& source)
     drawOnce_ = false;
     // Shared with the source until the first change copies it.
     picture_ = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGB32);
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
     chooseTool(ToolId::None);
 }
 
@@ -72,7 +72,7 @@ void Board::replacePicture(const QImage& source)
     selection_ = {};
     placement_ = {};
     picture_ = source.convertToFormat(QImage::Format_RGB32);
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
     chooseTool(ToolId::None);
 }
 
@@ -242,7 +242,7 @@ void Board::undo()
     // A selection's snapshot of another size no longer fits the picture.
     if (resized && selection_.active)
         endSelection(false);
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
     stateChanged();
 }
 
@@ -271,7 +271,7 @@ void Board::setSelecting(bool down)
         endSelection(true);
         chooseTool(ToolId::None);
     }
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
     stateChanged();
 }
 
@@ -292,7 +292,7 @@ void Board::endSelection(bool keepChanges)
             copyOutside(selection_.snapshot, *pic, selection().intersected(pic->rect()));
     }
     selection_ = {};
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
 }
 
 void Board::selectFrom(QPoint p)
@@ -302,7 +302,7 @@ void Board::selectFrom(QPoint p)
     selection_.a = selection_.b = p;
     // What was drawn outside the last rectangle stays from here on.
     selection_.snapshot = picture_;
-    dirty_ |= before.adjusted(-2, -2, 2, 2) | QRect(p, QSize(1, 1));
+    addDirty(before.adjusted(-2, -2, 2, 2) | QRect(p, QSize(1, 1)));
 }
 
 void Board::selectTo(QPoint p)
@@ -310,7 +310,7 @@ void Board::selectTo(QPoint p)
     const QRect before = selection();
     selection_.b = p;
     const int m = std::max(2, int(scale_ * 2) + 1);
-    dirty_ |= (before | selection()).adjusted(-m, -m, m, m);
+    addDirty((before | selection()).adjusted(-m, -m, m, m));
 }
 
 void Board::selectEnd(QPoint p)
@@ -340,7 +340,7 @@ void Board::commitText()
         return;
     if (QImage* pic = writablePicture()) {
         const QPoint at = toPicture(textAt_, scale_);
-        dirty_ |= drawLabel(*pic, at, text_);
+        addDirty(drawLabel(*pic, at, text_));
     }
     textState_ = TextState::None;
     chooseTool(ToolId::None);
@@ -376,7 +376,7 @@ void Board::confirmPlacement(QRect panel)
                 if (src[x - at.x()] != key)
                     dst[x] = src[x - at.x()];
         }
-        dirty_ |= area;
+        addDirty(area);
     }
     placement_ = {};
     stateChanged();
@@ -403,7 +403,7 @@ bool Board::changePicture(const std::function<bool(QImage&)>& work, bool undoSte
     // A selection's snapshot of another size no longer fits the picture.
     if (resized && selection_.active)
         endSelection(false);
-    dirty_ = picture_.rect();
+    addDirty(picture_.rect());
     stateChanged();
     return true;
 }

@@ -145,6 +145,9 @@ public:
     // Tools that change, and the view: the picture rectangle changed since
     // the last call (the whole picture after an undo).
     QRect takeDirty();
+    // Counts every change of the picture (and of what the view shows over
+    // it): whoever shows the picture elsewhere compares it.
+    quint64 revision() const { return revision_; }
     // Called when the board's state beyond the pixels changed (tool,
     // selection, text), so the window can follow.
     std::function<void()> onStateChanged;
@@ -161,7 +164,11 @@ public:
     // picture cannot be changed.
     paint::RasterCanvas* canvas();
     QImage* writablePicture();
-    void addDirty(QRect r) { dirty_ |= r; }
+    void addDirty(QRect r)
+    {
+        dirty_ |= r;
+        ++revision_;
+    }
     // The colour of the button that started the stroke, and of the buttons
     // held now (primary for the left, secondary for the right).
     QRgb strokeColour() const;
@@ -215,6 +222,7 @@ private:
     QPoint pressView_;
     std::optional<QRgb> sample_;
     QRect dirty_;
+    quint64 revision_ = 0;
 };
 
 } // namespace mirovex::editor

@@ -141,11 +141,10 @@ QPoint BoardView::origin() const
     return centred - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-void BoardView::pictureChanged()
+void BoardView::pictureChanged(std::optional<QSize> units)
 {
     if (board_.hasPicture())
-        units_ = startUnits(board_.picture().size());
-    level_ = kStartLevel;
+        units_ = units.value_or(startUnits(board_.picture().size()));
     layoutBoard();
 }
 

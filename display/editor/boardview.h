@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 
 class QPushButton;
@@ -69,8 +71,9 @@ class BoardView : public QAbstractScrollArea {
 public:
     explicit BoardView(Board& board, QWidget* parent = nullptr);
 
-    // After a new picture: zoom units from it, the board at the start level.
-    void pictureChanged();
+    // After a new picture: zoom units from it (a tenth of each side,
+    // rounded, unless given), the board at the level the zoom has now.
+    void pictureChanged(std::optional<QSize> units = std::nullopt);
     int level() const { return level_; }
     void setLevel(int level);
     QSize boardSize() const;

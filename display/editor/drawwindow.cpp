@@ -10,7 +10,11 @@
 #include "common/ui/textdialog.h"
 #include "display/editor/arrowsettings.h"
 #include "display/editor/boardview.h"
+#include "display/editor/boardgeometry.h"
+#include "display/editor/documents.h"
+#include "display/editor/fullview.h"
 #include "display/editor/newdocument.h"
+#include "display/editor/quicksave.h"
 #include "display/editor/progset.h"
 
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,7 +145,11 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
                          QCursor(QPixmap(QStringLiteral(":/mirovex/cursors/%1.png").arg(QLatin1String(c.name))), c.x, c.y));
     setObjectName(QStringLiteral("Tfdraw"));
     setWindowTitle(QStringLiteral("Mirovex - Draw"));
+    // An ordinary window with its own task-bar entry, never kept on top.
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    setMinimumWidth(860);
     resize(1100, 760);
+    writer_.setMaxThreadCount(1);
 
     view_ = new BoardView(board_, this);
 
@@ -148,6 +157,8 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(makeTopBar());
+    root->addWidget(secondBar_);
+    topBar_->installEventFilter(this);
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -244,6 +255,8 @@ Tfdraw::Tfdraw(ui::ColorDialog& colours, QWidget* parent) : QWidget(parent, Qt::
 
 Tfdraw::~Tfdraw()
 {
+    // A save on its way to the disk is finished, not cut off.
+    writer_.waitForDone();
     // The program quits with the editor open (no close comes), or a size
     // waits to be written.
     if (isVisible() || saveTimer_->isActive())
@@ -301,6 +314,9 @@ void Tfdraw::placeOnce()
 bool Tfdraw::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
+        statusTimer_->start();
+        if (onActivated)
+            onActivated();
         // Another window or the annotation program may have changed the
         // custom colours; a missing or damaged file keeps them.
         colourDialog_.load(settingsPath(QStringLiteral("color.cld")));
@@ -390,42 +406,140 @@ void Tfdraw::openDialog(Dialog which)
 
 QWidget* Tfdraw::makeTopBar()
 {
+    // `PanelA`: the groups stand where the bar layout puts them (no layout
+    // manager: the narrow-window rule moves them between the two bars).
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("PanelA"));
     bar->setFixedHeight(41);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(6, 2, 6, 2);
+    topBar_ = bar;
+    QFont small = font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
+    bar->setFont(small);
+    const auto button = [](QWidget* parent, const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        b->setAutoRaise(true);
+        return b;
+    };
+    const auto row = [](QWidget* group) {
+        auto* l = new QHBoxLayout(group);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(1);
+        return l;
+    };
 
-    auto* newDocument = new QToolButton(bar);
-    newDocument->setObjectName(QStringLiteral("sbnew"));
-    newDocument->setText(QStringLiteral("New"));
+    // `GroupBox5`: the picture on the target display.
+    auto* target = new QWidget(bar);
+    target->setObjectName(QStringLiteral("GroupBox5"));
+    auto* tl = row(target);
+    auto* send = button(target, "XiButton2", QStringLiteral("Send"), QStringLiteral("Send To Target Display"));
+    run_ = button(target, "xiTekanje2", QStringLiteral("Run"), QStringLiteral("Run"));
+    run_->setCheckable(true);
+    connect(send, &QToolButton::clicked, this, [this] {
+        if (board_.hasPicture() && onSend)
+            onSend();
+    });
+    connect(run_, &QToolButton::clicked, this, [this] {
+        run_->setChecked(running_);
+        if (board_.hasPicture() && onRun)
+            onRun();
+    });
+    tl->addWidget(send);
+    tl->addWidget(run_);
+
+    // `GroupBox4`: documents and the board's commands.
+    auto* documents = new QWidget(bar);
+    documents->setObjectName(QStringLiteral("GroupBox4"));
+    auto* dl = row(documents);
+    auto* newDocument = button(documents, "sbnew", QStringLiteral("New"), QStringLiteral("New"));
     connect(newDocument, &QToolButton::clicked, this, [this] { newPicture(); });
-    l->addWidget(newDocument);
-
-    auto* undo = new QToolButton(bar);
-    undo->setObjectName(QStringLiteral("bbundo"));
-    undo->setText(QStringLiteral("Undo"));
+    auto* open = button(documents, "SpeedButton15", QStringLiteral("Open"), QStringLiteral("Open"));
+    connect(open, &QToolButton::clicked, this, [this] { openPicture(); });
+    auto* save = button(documents, "bbsave", QStringLiteral("Save"), QStringLiteral("Save"));
+    connect(save, &QToolButton::clicked, this, [this] { savePicture(); });
+    auto* quick = button(documents, "sbSpeedSave", QStringLiteral("Quick"), QStringLiteral("QuickSave"));
+    connect(quick, &QToolButton::clicked, this, [this] { quickSave(); });
+    auto* quickMenu = button(documents, "sbSpeed", QStringLiteral("\u25be"), QStringLiteral("Set Quick Save"));
+    auto* popQuick = new QMenu(quickMenu);
+    popQuick->setObjectName(QStringLiteral("PopQuickSave"));
+    popQuick->addAction(QStringLiteral("Set Quick Save"), this, [this] { setQuickSave(); });
+    connect(quickMenu, &QToolButton::clicked, this, [quickMenu, popQuick] {
+        popQuick->popup(quickMenu->mapToGlobal(QPoint(0, quickMenu->height())));
+    });
+    auto* print = button(documents, "SpeedButton16", QStringLiteral("Print"), QStringLiteral("Print"));
+    connect(print, &QToolButton::clicked, this, [this] { printPicture(); });
+    auto* copy = button(documents, "sbkopi", QStringLiteral("Copy"), QStringLiteral("Copy to clipboard"));
+    connect(copy, &QToolButton::clicked, this, [this] { copyPicture(); });
+    auto* pasteSpecial = button(documents, "sbpaste", QStringLiteral("Paste+"), QStringLiteral("Paste Special"));
+    connect(pasteSpecial, &QToolButton::clicked, this, [this] { paste(PasteKind::Special); });
+    auto* paste = button(documents, "sbtransparent", QStringLiteral("Paste"), QStringLiteral("Paste from Clipboard"));
+    connect(paste, &QToolButton::clicked, this, [this] { this->paste(PasteKind::NewPicture); });
+    auto* undo = button(documents, "bbundo", QStringLiteral("Undo"), QStringLiteral("Undo"));
     connect(undo, &QToolButton::clicked, this, [this] {
         board_.undo();
         view_->refresh();
         sync();
     });
-    drawOnce_ = new QToolButton(bar);
-    drawOnce_->setObjectName(QStringLiteral("sbFlash"));
-    drawOnce_->setText(QStringLiteral("Draw Once"));
+    drawOnce_ = button(documents, "sbFlash", QStringLiteral("Once"), QStringLiteral("Draw Once"));
     drawOnce_->setCheckable(true);
     connect(drawOnce_, &QToolButton::clicked, this, [this](bool down) {
         drawOnce_->setChecked(board_.setDrawOnce(down));
     });
-    grid_ = new QToolButton(bar);
-    grid_->setObjectName(QStringLiteral("sbmreza"));
-    grid_->setText(QStringLiteral("Grid"));
+    auto* preview = button(documents, "SpeedButton35", QStringLiteral("View"), QStringLiteral("Preview"));
+    connect(preview, &QToolButton::clicked, this, [this] { previewPicture(); });
+    grid_ = button(documents, "sbmreza", QStringLiteral("Grid"), QStringLiteral("Grid"));
     grid_->setCheckable(true);
     connect(grid_, &QToolButton::toggled, this, [this](bool on) { view_->setGrid(on); });
-    l->addWidget(undo);
-    l->addWidget(drawOnce_);
-    l->addWidget(grid_);
-    l->addSpacing(20);
+    for (QWidget* w : std::initializer_list<QWidget*>{newDocument, open, save, quick, quickMenu, print, copy, pasteSpecial, paste,
+                                                      undo, drawOnce_, preview, grid_})
+        dl->addWidget(w);
+
+    // `GroupBox3`: the zoom.
+    auto* zoom = new QWidget(bar);
+    zoom->setObjectName(QStringLiteral("GroupBox3"));
+    auto* zl = row(zoom);
+    auto* minus = button(zoom, "SpeedButton1", QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
+    auto* plus = button(zoom, "sbUsredini", QStringLiteral("+"), QStringLiteral("Zoom in"));
+    zoomText_ = new QLineEdit(zoom);
+    zoomText_->setObjectName(QStringLiteral("ZOOMsize"));
+    zoomText_->setReadOnly(true);
+    zoomText_->setFixedWidth(50);
+    zoomText_->setAlignment(Qt::AlignCenter);
+    zoomText_->setText(zoomText(kStartLevel));
+    auto* zoomMenuButton = button(zoom, "sbZoom", QStringLiteral("\u25be"), QStringLiteral("Zoom"));
+    zoomMenu_ = new QMenu(zoomMenuButton);
+    zoomMenu_->setObjectName(QStringLiteral("popzoom"));
+    for (const ZoomItem& item : zoomMenu())
+        zoomMenu_->addAction(QLatin1String(item.caption), this, [this, level = item.level] { setZoom(level); });
+    connect(zoomMenuButton, &QToolButton::clicked, this, [this, zoomMenuButton] {
+        zoomMenu_->popup(zoomMenuButton->mapToGlobal(QPoint(0, zoomMenuButton->height())));
+    });
+    connect(minus, &QToolButton::clicked, this, [this] { setZoom(zoomMinus(view_->level())); });
+    connect(plus, &QToolButton::clicked, this, [this] { setZoom(zoomPlus(view_->level())); });
+    zl->addWidget(new QLabel(QStringLiteral("Zoom"), zoom));
+    zl->addWidget(minus);
+    zl->addWidget(plus);
+    zl->addWidget(zoomText_);
+    zl->addWidget(zoomMenuButton);
+
+    // `Panel16`: "Close" at the right end.
+    closePanel_ = new QWidget(bar);
+    closePanel_->setObjectName(QStringLiteral("Panel16"));
+    closePanel_->setFixedSize(83, 41);
+    auto* close = new QToolButton(closePanel_);
+    close->setObjectName(QStringLiteral("xbMenu"));
+    close->setText(QStringLiteral("Close"));
+    close->setGeometry(6, 6, 71, 29);
+    connect(close, &QToolButton::clicked, this, [this] { closeEditor(); });
+
+    // `PanelB`: the second bar for a narrow window.
+    secondBar_ = new QFrame(this);
+    secondBar_->setObjectName(QStringLiteral("PanelB"));
+    secondBar_->setFixedHeight(41);
+    secondBar_->hide();
 
     // `GroupBox1`: the size slider, its number and the bar as thick as the size.
     auto* sizeGroup = new QWidget(bar);
@@ -435,7 +549,7 @@ QWidget* Tfdraw::makeTopBar()
     size_ = new QSlider(Qt::Horizontal, sizeGroup);
     size_->setObjectName(QStringLiteral("tbr"));
     size_->setRange(1, 20);
-    size_->setFixedWidth(140);
+    size_->setFixedWidth(96);
     sizeText_ = new QLineEdit(sizeGroup);
     sizeText_->setObjectName(QStringLiteral("pensize"));
     sizeText_->setReadOnly(true);
@@ -462,13 +576,11 @@ QWidget* Tfdraw::makeTopBar()
             saveTimer_->start();
         sync();
     });
-    l->addWidget(sizeGroup);
-    l->addSpacing(20);
 
     // The effects group: a name, a value, and the button that applies them;
     // choosing either changes nothing by itself.
     auto* effectsGroup = new QWidget(bar);
-    effectsGroup->setObjectName(QStringLiteral("GroupBoxEffects"));
+    effectsGroup->setObjectName(QStringLiteral("GroupBox2"));
     auto* el = new QHBoxLayout(effectsGroup);
     el->setContentsMargins(0, 0, 0, 0);
     effect_ = new QComboBox(effectsGroup);
@@ -496,10 +608,57 @@ QWidget* Tfdraw::makeTopBar()
         applyAside([this, name, value](QImage& img) { return effects::applyEffect(img, name, value, board_.effectsRandom()); },
                    !board_.selecting());
     });
-    l->addWidget(effectsGroup);
     effects_ = effectsGroup;
-    l->addStretch();
+    groups_ = {target, documents, zoom, sizeGroup, effectsGroup};
+    for (QWidget* g : groups_)
+        g->adjustSize();
+    closePanel_->raise();
     return bar;
+}
+
+void Tfdraw::layoutBars()
+{
+    if (!topBar_)
+        return;
+    closePanel_->move(std::max(0, topBar_->width() - closePanel_->width()), 0);
+    std::optional<BarLayout> layout = barLayout(closePanel_->x());
+    if (!layout && !barsPlaced_)
+        layout = barLayout(1371); // the first placement: the wide one
+    if (layout) {
+        barsPlaced_ = true;
+        QWidget* const target = groups_[0];
+        QWidget* const documents = groups_[1];
+        QWidget* const zoom = groups_[2];
+        QWidget* const size = groups_[3];
+        QWidget* const effects = groups_[4];
+        const auto put = [this](QWidget* group, GroupPlace place) {
+            QWidget* parent = place.bar == Bar::Top ? topBar_ : secondBar_;
+            if (group->parentWidget() != parent) {
+                group->setParent(parent);
+                group->show();
+            }
+            group->move(place.left, 3);
+        };
+        target->move(6, 3);
+        documents->move(target->geometry().right() + 4, 3);
+        put(zoom, layout->zoom.value_or(GroupPlace{Bar::Top, zoom->x()}));
+        put(size, layout->size);
+        put(effects, layout->effects);
+        secondBar_->setVisible(layout->secondShown);
+    }
+    // The places above suit the narrowest buttons: a group never runs
+    // into the one before it on the same bar.
+    for (QWidget* bar : {topBar_, secondBar_}) {
+        int right = 0;
+        for (QWidget* g : groups_) {
+            if (g->parentWidget() != bar)
+                continue;
+            if (g->x() < right)
+                g->move(right, 3);
+            right = g->geometry().right() + 4;
+        }
+    }
+    closePanel_->raise();
 }
 
 void Tfdraw::applyAside(const std::function<bool(QImage&)>& work, bool undoStep)
@@ -777,11 +936,49 @@ QAbstractButton* Tfdraw::button(const QString& name) const
 
 void Tfdraw::start(const QImage& shown)
 {
-    if (shown.isNull())
-        return;
     board_.start(shown);
+    board_.setBrushStyle(paint::BrushStyle::Clear);
     view_->pictureChanged();
+    zoomText_->setText(zoomText(view_->level()));
     sync();
+}
+
+void Tfdraw::setRunning(bool running)
+{
+    running_ = running;
+    run_->setChecked(running);
+    run_->setText(running ? QStringLiteral("Stop") : QStringLiteral("Run"));
+    run_->setToolTip(running ? QStringLiteral("Stop") : QStringLiteral("Run"));
+}
+
+void Tfdraw::closeEditor()
+{
+    statusTimer_->stop();
+    close();
+}
+
+void Tfdraw::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    statusTimer_->stop();
+    // The editor's other windows go with it.
+    for (QWidget* w : std::initializer_list<QWidget*>{arrow_, newDocument_, text_, fullView_, quickSave_})
+        if (w && w->isVisible())
+            w->close();
+    for (auto& [which, d] : dialogs_)
+        if (d && d->isVisible())
+            d->close();
+    if (onClosed)
+        onClosed();
+}
+
+bool Tfdraw::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == topBar_ && event->type() == QEvent::Resize)
+        layoutBars();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tfdraw::chooseTool(ToolId id)
@@ -847,8 +1044,7 @@ void Tfdraw::newPicture()
             newDocument_->placeCentred(screen->availableGeometry());
     }
     // The proposal: the board area in tens, less a margin.
-    const QSize area = view_->viewport()->size();
-    newDocument_->propose({area.width() / 10 * 10 - 30, area.height() / 10 * 10 - 30});
+    newDocument_->propose(newProposal(view_->viewport()->size()));
     if (ui::runModal(*newDocument_) != QDialog::Accepted)
         return;
     QImage picture(newDocument_->documentSize(), QImage::Format_RGB32);
@@ -858,7 +1054,8 @@ void Tfdraw::newPicture()
     documentTitle_ = newDocument_->title();
     board_.start(picture);
     board_.setBrushStyle(paint::BrushStyle::Clear);
-    view_->pictureChanged();
+    view_->pictureChanged(documentUnits(picture.size()));
+    zoomText_->setText(zoomText(view_->level()));
     sync();
 }
 

@@ -9,7 +9,9 @@
 #include "display/editor/lastcolours.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -26,7 +28,14 @@ class QLineEdit;
 class QSlider;
 class QToolButton;
 class QFrame;
+class QMenu;
+class QPrinter;
 class QTimer;
+
+namespace mirovex::platform {
+class ClipboardReader;
+struct ClipboardData;
+} // namespace mirovex::platform
 
 namespace mirovex::ui {
 class TfdrawText;
@@ -49,9 +58,53 @@ public:
     explicit Tfdraw(ui::ColorDialog& colours, QWidget* parent = nullptr);
     ~Tfdraw() override;
 
-    // *Start*: the picture made from what the target display shows (nothing
-    // when it shows nothing: the toolbox stays disabled).
+    // *Start*: the picture made from what the target display shows; with
+    // nothing shown the editor has no picture (the toolbox stays disabled).
     void start(const QImage& shown);
+
+    // What the editor's session commands do, set by whoever links the
+    // editor to the session: "Send To Target Display", "Run", and the close
+    // steps (run whichever way the window closes) and every activation.
+    std::function<void()> onSend;
+    std::function<void()> onRun;
+    std::function<void()> onClosed;
+    std::function<void()> onActivated;
+    // The "Run" button follows the session.
+    void setRunning(bool running);
+    // "Close": the window closes, running its close steps.
+    void closeEditor();
+
+    // --- documents
+    // "Open" of a given file (the dialog's answer); false when it does not
+    // open (nothing changes then).
+    bool openFile(const QString& path);
+    // "Save" under a given name: the picture is encoded and written off
+    // this thread; false when nothing is written (no picture, an extension
+    // that is none of the four). A failure while writing is told.
+    bool saveTo(const QString& path);
+    // "QuickSave" and "Set Quick Save".
+    void quickSave();
+    void setQuickSave();
+    class TfSpeedSave* quickSaveDialog();
+    // Waits for every save on its way to the disk, then delivers its result
+    // (tests, the end of the program).
+    void waitForWrites();
+    // Print: the chooser gives the printer (a print dialog by default),
+    // none when the presenter cancels.
+    using PrinterChooser = std::function<std::unique_ptr<QPrinter>()>;
+    void setPrinterChooser(PrinterChooser chooser) { printer_ = std::move(chooser); }
+    void printPicture();
+    // The clipboard's picture as a new picture, or placed onto this one.
+    enum class PasteKind { NewPicture, Special };
+    void paste(PasteKind kind);
+    // "Copy to clipboard": the selection's area or the whole picture.
+    void copyPicture();
+    // "Preview": the picture full screen until a click or Escape.
+    void previewPicture();
+    QDialog* fullView() const;
+    // The zoom level (1 to 100; 10 is 100 %) and what `ZOOMsize` shows.
+    void setZoom(int level);
+    QString zoomShown() const;
 
     Board& board() { return board_; }
     // The tool sizes and the arrowhead, one model for the board, the arrow
@@ -94,6 +147,8 @@ public:
 protected:
     bool event(QEvent* e) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Holder;
@@ -121,6 +176,16 @@ private:
     std::optional<TextLabel> textFromDialog();
     // "New": a picture of the new-document dialog's size and colour.
     void newPicture();
+    void openPicture();
+    void savePicture();
+    // A new picture from a file or the clipboard: zoom units in whole tenths.
+    void takeDocument(const QImage& image);
+    void pasted(const platform::ClipboardData& data);
+    void layoutBars();
+    // Encodes and writes off this thread; `done` runs here afterwards.
+    void writeAside(const QString& path, const QImage& picture, std::function<QByteArray(const QImage&, QString*)> encode,
+                    std::function<void(bool ok, const QString& why)> done);
+    void saveFailed(const QString& path, const QString& why);
     void showArrowSettings(bool show);
     const ui::AdjustPolicy& adjustPolicy();
 
@@ -173,6 +238,23 @@ private:
     QString cursorShown_ = QStringLiteral("-");
     bool syncing_ = false;
     bool working_ = false;
+
+    QFrame* topBar_ = nullptr;
+    QFrame* secondBar_ = nullptr;
+    QWidget* closePanel_ = nullptr;
+    std::vector<QWidget*> groups_; // send, documents, zoom, size, effects
+    bool barsPlaced_ = false;
+    QToolButton* run_ = nullptr;
+    bool running_ = false;
+    QLineEdit* zoomText_ = nullptr;
+    QMenu* zoomMenu_ = nullptr;
+    PrinterChooser printer_;
+    class TfSpeedSave* quickSave_ = nullptr;
+    class TFFullView* fullView_ = nullptr;
+    platform::ClipboardReader* clipboard_ = nullptr;
+    std::optional<PasteKind> pasteWanted_;
+    QThreadPool writer_;
+    int writesPending_ = 0;
 };
 
 } // namespace mirovex::editor

@@ -97,6 +97,15 @@ MirrorController::MirrorController()
         out.frame = platform::desktopFrame().fromRoot(look.frame);
         return out;
     });
+    // Source 20: the editor's picture once per frame at most, and only when
+    // it changed; the view scales it once for every change.
+    editorRefresh_ = new QTimer(this);
+    editorRefresh_->setInterval(16);
+    editorRefresh_->setTimerType(Qt::PreciseTimer);
+    connect(editorRefresh_, &QTimer::timeout, this, [this] {
+        if (session_.source() == SourceKind::EditorPicture && session_.running())
+            showEditorPicture(false);
+    });
     loop_->setOnFatal([this](const QString& why) {
         // Capture is gone for good (the display closed): a frozen picture
         // would pretend to be live.
@@ -382,6 +391,39 @@ void MirrorController::stopSlideshow()
     if (slideshow_.stop)
         slideshow_.stop();
 }
+void MirrorController::setEditorRefresh(bool on)
+{
+    if (!on) {
+        editorRefresh_->stop();
+        return;
+    }
+    showEditorPicture(true);
+    editorRefresh_->start();
+}
+
+void MirrorController::pushEditorPicture() { showEditorPicture(true); }
+
+void MirrorController::showEditorPicture(bool always)
+{
+    if (!editor_.picture)
+        return;
+    const EditorPicture now = editor_.picture();
+    if (now.picture.isNull() || (!always && editorShownAny_ && now.revision == editorShownRevision_))
+        return;
+    editorShownRevision_ = now.revision;
+    editorShownAny_ = true;
+    // Shared, not copied: the editor's next change copies its own pixels.
+    target_->pictureView()->setPicture(now.picture);
+    target_->setView(TargetView::Picture);
+    ++editorShown_;
+}
+
+void MirrorController::closeEditor()
+{
+    if (editor_.close)
+        editor_.close();
+}
+
 bool MirrorController::slideshowEditorOpen() const { return slideshow_.editorOpen && slideshow_.editorOpen(); }
 void MirrorController::onRunningChanged(bool running)
 {

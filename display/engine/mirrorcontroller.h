@@ -121,6 +121,21 @@ public:
     void setSlideshowHooks(SlideshowHooks hooks) { slideshow_ = std::move(hooks); }
     void chooseSlideshow() { session_.chooseSlideshow(); }
 
+    // The paint editor as source 20. `picture` gives the editor's picture
+    // and a number that changes whenever the picture does; `close` runs the
+    // editor's close steps.
+    struct EditorPicture {
+        quint64 revision = 0;
+        QImage picture;
+    };
+    struct EditorHooks {
+        std::function<EditorPicture()> picture;
+        std::function<void()> close;
+    };
+    void setEditorHooks(EditorHooks hooks) { editor_ = std::move(hooks); }
+    // The editor's pictures that reached the picture view (tests, benchmarks).
+    int editorPicturesShown() const { return editorShown_; }
+
 signals:
     void runningChanged(bool running);
     // The source or the mirrored rectangle changed.
@@ -144,6 +159,12 @@ private:
     void startSlideshow() override;
     void stopSlideshow() override;
     bool slideshowEditorOpen() const override;
+    void setEditorRefresh(bool on) override;
+    void pushEditorPicture() override;
+    void closeEditor() override;
+    // Puts the editor's picture on the view; only when it changed unless
+    // `always`.
+    void showEditorPicture(bool always);
     void changeCursor(const std::function<void(cursor::Style&)>& change);
     void zoomTo(int position);
     void changeEffects(const std::function<void(fx::EffectState&)>& change);
@@ -171,6 +192,11 @@ private:
     bool zoomPending_ = false;
     int clipboardShown_ = 0;
     SlideshowHooks slideshow_;
+    EditorHooks editor_;
+    QTimer* editorRefresh_ = nullptr;
+    quint64 editorShownRevision_ = 0;
+    bool editorShownAny_ = false;
+    int editorShown_ = 0;
 };
 
 } // namespace mirovex

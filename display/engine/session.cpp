@@ -1,5 +1,7 @@
 #include "display/engine/session.h"
 
+#include <utility>
+
 namespace mirovex {
 
 namespace {
@@ -29,6 +31,10 @@ void Session::start()
         // Neither timer runs during a show: the player paints the view.
         setTimers(false);
         host_.showView(TargetView::Slideshow);
+    } else if (source_ == SourceKind::EditorPicture) {
+        setTimers(false);
+        host_.showView(TargetView::Picture);
+        host_.setEditorRefresh(true);
     }
     running_ = true;
     host_.onRunningChanged(true);
@@ -47,6 +53,7 @@ void Session::stop()
     setTimers(false);
     if (source_ == SourceKind::Slideshow)
         host_.stopSlideshow();
+    host_.setEditorRefresh(false);
     host_.onRunningChanged(false);
 }
 
@@ -72,6 +79,10 @@ void Session::sendOneFrame()
 {
     if (running_)
         return;
+    if (source_ == SourceKind::EditorPicture) {
+        sendEditorPicture();
+        return;
+    }
     if (!host_.targetVisible() && int(source_) >= int(SourceKind::Desktop))
         host_.showTarget();
     if (usesFrameLoop(source_)) {
@@ -86,6 +97,10 @@ void Session::stopProjection()
     host_.resetEffects();
     host_.clearDrawing();
     setTimers(false);
+    host_.setEditorRefresh(false);
+    // The editor may stay open, but its close has nothing to bring back.
+    if (editor_)
+        editor_ = EditorLink{};
     if (source_ == SourceKind::Slideshow)
         host_.stopSlideshow();
     source_ = SourceKind::None;
@@ -106,8 +121,52 @@ void Session::stopAll()
     stopProjection();
 }
 
+void Session::closeEditorFirst()
+{
+    if (source_ != SourceKind::EditorPicture)
+        return;
+    host_.closeEditor();
+    // No editor window answered: the session is handed back all the same.
+    if (source_ == SourceKind::EditorPicture)
+        leaveEditor();
+}
+
+void Session::enterEditor()
+{
+    closeEditorFirst();
+    editor_ = EditorLink{source_, running_};
+    stop();
+    source_ = SourceKind::EditorPicture;
+    host_.onSourceChanged();
+}
+
+void Session::leaveEditor()
+{
+    const std::optional<EditorLink> link = std::exchange(editor_, std::nullopt);
+    if (!link || source_ != SourceKind::EditorPicture)
+        return;
+    stop();
+    source_ = link->saved;
+    host_.onSourceChanged();
+    if (link->wasRunning && source_ != SourceKind::None)
+        start();
+    if (source_ == SourceKind::None)
+        stopProjection();
+}
+
+void Session::sendEditorPicture()
+{
+    if (!host_.targetVisible())
+        host_.showTarget();
+    if (source_ != SourceKind::Slideshow)
+        host_.showView(TargetView::Picture);
+    if (source_ == SourceKind::EditorPicture)
+        host_.pushEditorPicture();
+}
+
 void Session::choose(SourceKind kind, const QRect& rect, int trayHint, std::uint32_t window)
 {
+    closeEditorFirst();
     stop();
     source_ = kind;
     trayHint_ = trayHint;
@@ -124,6 +183,7 @@ void Session::choose(SourceKind kind, const QRect& rect, int trayHint, std::uint
 
 void Session::chooseSlideshow()
 {
+    closeEditorFirst();
     stop();
     source_ = SourceKind::Slideshow;
     trayHint_ = 5;
@@ -152,6 +212,7 @@ void Session::chooseWindow(std::uint32_t window, const QRect& frame) { choose(So
 
 void Session::chooseFocus(const QRect& rect)
 {
+    closeEditorFirst();
     if (source_ == SourceKind::Focus) {
         start();
         return;

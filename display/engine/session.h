@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 
 namespace mirovex {
 
@@ -49,6 +50,19 @@ public:
     virtual void startSlideshow() {}
     virtual void stopSlideshow() {}
     virtual bool slideshowEditorOpen() const { return false; }
+    // The paint editor's picture (source 20): the refresh puts it on the
+    // picture view whenever it changed, while the session runs; a push puts
+    // it there once.
+    virtual void setEditorRefresh(bool) {}
+    virtual void pushEditorPicture() {}
+    // Runs the editor's close steps, which hand the session back (leaveEditor).
+    virtual void closeEditor() {}
+};
+
+// What "Draw" took from the session, to give back when the editor closes.
+struct EditorLink {
+    SourceKind saved = SourceKind::None;
+    bool wasRunning = false;
 };
 
 class Session {
@@ -115,6 +129,18 @@ public:
     // slideshow was (tray hint back to the plain name).
     void leaveSlideshow();
 
+    // "Draw": remembers the source and whether it ran, stops it (the target
+    // keeps its last picture) and makes the editor's picture the source.
+    void enterEditor();
+    // The editor closed: the remembered source comes back, and runs again
+    // when it ran at "Draw"; with none to come back to, the projection
+    // stops. Nothing when another source was chosen meanwhile.
+    void leaveEditor();
+    bool editorOpen() const { return editor_.has_value(); }
+    std::optional<EditorLink> editorLink() const { return editor_; }
+    // "Send To Target Display": the editor's picture on the target once.
+    void sendEditorPicture();
+
     // Called by the frame loop after each frame it completed or gave up on:
     // a pending single frame is done, and the timer stops when not running.
     void frameDone();
@@ -123,6 +149,9 @@ private:
     void choose(SourceKind kind, const QRect& rect, int trayHint, std::uint32_t window);
     void setTimers(bool on);
     void follow(SourceKind kind, const QRect& rect);
+    // A source command while the editor is open closes the editor first, so
+    // that its close never brings an older source back over this choice.
+    void closeEditorFirst();
 
     SessionHost& host_;
     SourceKind source_ = SourceKind::None;
@@ -132,6 +161,7 @@ private:
     int trayHint_ = 0;
     QRect mirror_;
     std::uint32_t window_ = 0;
+    std::optional<EditorLink> editor_;
 };
 
 } // namespace mirovex

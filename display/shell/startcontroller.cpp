@@ -5,6 +5,7 @@
 #include "platform/foreignwindows.h"
 #include "display/scrolltext/scrollset.h"
 #include "common/ui/colordialog.h"
+#include "display/editor/drawlink.h"
 #include "display/editor/drawwindow.h"
 #include "display/shell/annotationlink.h"
 #include "display/shell/controlpanel.h"
@@ -173,6 +174,11 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     connect(tray_.get(), &TrayMenu::slideshowOpenRequested, slideshow_.get(), &slides::Slideshow::openSlideshow);
     connect(tray_.get(), &TrayMenu::slideshowMakeRequested, slideshow_.get(), &slides::Slideshow::makeSlideshow);
     connect(tray_.get(), &TrayMenu::scrollTextRequested, scrollText_.get(), &Tfscrolset::open);
+    draw_ = std::make_unique<editor::DrawLink>(*mirror_, *colours_, editor::DrawLink::Hooks{
+        .frontAllowed = [this](bool on) { toolbar_->setBringToFrontAllowed(on); },
+        .closeMarkings = [this] { area_->marking().unmark(); },
+        .homeDisplay = [this] { return toolbarDisplay(); },
+    });
     connect(tray_.get(), &TrayMenu::drawRequested, this, &StartController::showEditor);
     // Last: it calls every window made before it.
     panel_ = std::make_unique<TFoptions>(*this);
@@ -203,20 +209,9 @@ StartController::~StartController() = default;
 
 QRect StartController::toolbarDisplay() const { return toolbar_->displayRoot(); }
 
-void StartController::showEditor()
-{
-    // The picture is taken before the editor shows, so the editor's own
-    // window is never part of it.
-    const QImage shown = mirror_->target().displayedPicture();
-    if (!editor_) {
-        editor_ = std::make_unique<editor::Tfdraw>(*colours_);
-        editor_->setHomeDisplay([this] { return toolbarDisplay(); });
-    }
-    editor_->start(shown);
-    editor_->show();
-    editor_->raise();
-    editor_->activateWindow();
-}
+void StartController::showEditor() { draw_->draw(); }
+
+editor::Tfdraw* StartController::editor() { return draw_->editor(); }
 
 void StartController::makeHotkeys()
 {

@@ -25,6 +25,7 @@ class TerminationWatch;
 } // namespace platform
 
 namespace editor {
+class DrawLink;
 class Tfdraw;
 } // namespace editor
 
@@ -77,7 +78,7 @@ public:
     // "Draw": the paint editor (made on first use) on what the target
     // display shows; null until then.
     void showEditor();
-    editor::Tfdraw* editor() { return editor_.get(); }
+    editor::Tfdraw* editor();
 
     // After the splash: the tray icon and, as the settings say (always
     // without a tray), the toolbar.
@@ -143,7 +144,7 @@ private:
     std::unique_ptr<AnnotationLink> annotation_;
     std::unique_ptr<HotkeyService> hotkeys_;
     std::unique_ptr<THotkeyEditor> hotkeyEditor_;
-    std::unique_ptr<editor::Tfdraw> editor_;
+    std::unique_ptr<editor::DrawLink> draw_;
     std::unique_ptr<TFoptions> panel_;
     platform::TerminationWatch* termination_ = nullptr;
     std::unique_ptr<platform::RaiseRequestWatch> raiseWatch_;

@@ -85,6 +85,18 @@ public:
     bool slideshowEditorOpen() const override { return editorOpen; }
     int slideshowStarts = 0, slideshowStops = 0;
     bool editorOpen = false;
+    // The paint editor: its refresh, its pushes and its close steps.
+    void setEditorRefresh(bool on) override { editorRefresh = on; }
+    void pushEditorPicture() override { ++editorPushes; }
+    void closeEditor() override
+    {
+        ++editorCloses;
+        if (session)
+            session->leaveEditor();
+    }
+    bool editorRefresh = false;
+    int editorPushes = 0, editorCloses = 0;
+    Session* session = nullptr;
 };
 
 struct Expect {
@@ -115,6 +127,9 @@ auto hide = [](Session&, FakeHost& h) { h.visible = false; };
 auto stopAll = [](Session& s, FakeHost&) { s.stopAll(); };
 auto pickWindow = [](Session& s, FakeHost&) { s.chooseWindow(0x2a00007, QRect(100, 100, 640, 480)); };
 auto focus = [](Session& s, FakeHost&) { s.chooseFocus(QRect(503, 283, 914, 514)); };
+auto draw = [](Session& s, FakeHost&) { s.enterEditor(); };
+auto closeEditor = [](Session& s, FakeHost&) { s.leaveEditor(); };
+auto clipboard = [](Session& s, FakeHost&) { s.chooseClipboard(); };
 
 TEST(Session, CommandSequences)
 {
@@ -160,11 +175,38 @@ TEST(Session, CommandSequences)
         {"desktop after focus swaps the timers", true, true, {focus, desktop}, {S::Desktop, true, true, true, V::Drawing}},
         {"focus after desktop swaps them back", true, true, {desktop, focus}, {S::Focus, true, false, true, V::Drawing, false, true}},
         {"stop projection ends focus", true, true, {focus, stopProjection}, {S::None, false, false, true, V::Idle}},
+        // "Draw": the editor's picture is the source, the target keeps its
+        // last frame until the picture is sent or run.
+        {"draw stops the desktop, the frame stays", true, true, {desktop, draw},
+         {S::EditorPicture, false, false, true, V::Drawing}},
+        {"closing the editor resumes the desktop", true, true, {desktop, draw, closeEditor},
+         {S::Desktop, true, true, true, V::Drawing}},
+        {"a stopped desktop stays stopped", true, true, {desktop, toggle, draw, closeEditor},
+         {S::Desktop, false, false, true, V::Drawing}},
+        {"nothing chosen: closing stops the projection", true, true, {draw, closeEditor}, {S::None, false, false, true, V::Idle}},
+        {"draw twice keeps what ran before the first", true, true, {desktop, draw, draw, closeEditor},
+         {S::Desktop, true, true, true, V::Drawing}},
+        {"run shows the editor's picture", true, true, {desktop, draw, toggle},
+         {S::EditorPicture, true, false, true, V::Picture}},
+        {"send shows it once", true, true, {desktop, draw, one}, {S::EditorPicture, false, false, true, V::Picture}},
+        {"send shows a hidden target", true, false, {desktop, draw, hide, one},
+         {S::EditorPicture, false, false, true, V::Picture}},
+        {"run, then close: the desktop again", true, true, {desktop, draw, toggle, closeEditor},
+         {S::Desktop, true, true, true, V::Drawing}},
+        // A newer choice is never undone by the editor's close.
+        {"focus with the editor open keeps focus", true, true, {desktop, draw, focus},
+         {S::Focus, true, false, true, V::Drawing, false, true}},
+        {"desktop with the editor open keeps the desktop", true, true, {focus, draw, desktop},
+         {S::Desktop, true, true, true, V::Drawing}},
+        {"clipboard with the editor open", true, true, {desktop, draw, clipboard}, {S::Clipboard, true, false, true, V::Picture}},
+        {"stop projection, then close: nothing comes back", true, true, {desktop, draw, stopProjection, closeEditor},
+         {S::None, false, false, true, V::Idle}},
     };
     for (const auto& c : cases) {
         FakeHost host;
         host.visible = c.visibleAtStart;
         Session s(host);
+        host.session = &s;
         s.setAutoRun(c.autoRun);
         for (const auto& step : c.steps)
             step(s, host);
@@ -178,6 +220,34 @@ TEST(Session, CommandSequences)
         EXPECT_EQ(s.oneShotPending(), c.want.oneShot) << c.name;
         EXPECT_FALSE(host.offered) << c.name;
     }
+}
+
+TEST(Session, EditorPictureRefreshRunsOnlyWhileRunning)
+{
+    FakeHost host;
+    host.visible = true;
+    Session s(host);
+    host.session = &s;
+    s.chooseDesktop(kDesk);
+    s.enterEditor();
+    EXPECT_TRUE(s.editorOpen());
+    EXPECT_EQ(s.editorLink()->saved, SourceKind::Desktop);
+    EXPECT_TRUE(s.editorLink()->wasRunning);
+    EXPECT_FALSE(host.editorRefresh);
+    s.sendEditorPicture();
+    EXPECT_EQ(host.editorPushes, 1);
+    EXPECT_FALSE(host.editorRefresh);
+    s.toggle();
+    EXPECT_TRUE(host.editorRefresh);
+    s.toggle();
+    EXPECT_FALSE(host.editorRefresh);
+    s.toggle();
+    // Another source closes the editor through its close steps first.
+    s.chooseFocus(QRect(0, 0, 100, 100));
+    EXPECT_EQ(host.editorCloses, 1);
+    EXPECT_FALSE(host.editorRefresh);
+    EXPECT_FALSE(s.editorOpen());
+    EXPECT_EQ(s.source(), SourceKind::Focus);
 }
 
 TEST(Session, RunWithNothingChosenOffersTheSources)

@@ -1,0 +1,57 @@
+// "Mirovex - Quick Save": where "QuickSave" writes the editor's picture, as
+// numbered files named like the captures. Its fields are read from the
+// settings when it opens and stored when it is confirmed with "OK";
+// "Cancel" leaves the stored settings as they were.
+#pragma once
+
+#include "common/picture/picturefile.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace mirovex::editor {
+
+class TfSpeedSave : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfSpeedSave(QWidget* parent = nullptr);
+
+    QLineEdit* folderEdit() const { return folder_; }
+    QLineEdit* baseEdit() const { return base_; }
+    QSpinBox* numberBox() const { return number_; }
+    QComboBox* typeBox() const { return type_; }
+    QString previewText() const;
+
+    QString folder() const;
+    QString baseName() const;
+    int counter() const;
+    picture::FileType fileType() const;
+    // Confirmed with "OK" in this run of the program.
+    bool configured() const { return configured_; }
+
+    // After a quick save that took `used`: the counter moves past it, is
+    // shown and stored at once.
+    void advance(int used);
+    // The fields as stored.
+    void reload();
+
+    void accept() override;
+    void reject() override;
+
+private:
+    void updatePreview();
+
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* base_ = nullptr;
+    QSpinBox* number_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QLabel* preview_ = nullptr;
+    int counter_ = 1;
+    bool configured_ = false;
+};
+
+} // namespace mirovex::editor
