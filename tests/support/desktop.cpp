@@ -1,6 +1,8 @@
 #include "tests/support/desktop.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
 
@@ -17,7 +19,14 @@ QString programOutput(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(10000);
+    // The program may be asking us (a clipboard this process owns): go on
+    // answering while it runs, or both wait for each other until the end.
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.waitForFinished(10) && p.state() != QProcess::NotRunning && !waited.hasExpired(10000)) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
