@@ -61,6 +61,16 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 {
     settingsFolder(); // made before anything reads or writes in it
     mirror_ = std::make_unique<MirrorController>();
+    // Told after the event that stopped capture has been handled: the
+    // message box must not run inside a D-Bus answer or a frame.
+    connect(mirror_.get(), &MirrorController::captureFailed, this, [](const QString& why) {
+        QTimer::singleShot(0, [why] {
+            ui::Message m;
+            m.text = why;
+            m.icon = QMessageBox::Warning;
+            ui::ask(m);
+        });
+    });
     toolbar_ = std::make_unique<TMainForm>(*mirror_);
     progress(2);
     image_ = std::make_unique<TFslika>([this] {
