@@ -1,0 +1,105 @@
+#!/bin/bash
+# Mirroring a Wayland desktop through its screen-cast portal, on the headless
+# GNOME desktop of gnomestack.sh: the share dialog answered once, then the
+# stored token reused without it; the target shows a window of known colour
+# and keeps getting frames; a cancelled dialog ends with the message.
+#   gnomestack.sh portal_test.sh MIROVEX TEST_WINDOWS
+set -u -o pipefail
+mirovex=$1
+test_windows=$2
+here=$(cd "${0%/*}" && pwd)
+work=$(mktemp -d)
+pids=()
+stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done; }
+trap stop_all EXIT
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do echo "--- $f" >&2; tail -20 "$f" >&2; done; exit 1; }
+wait_until() {
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.2; done
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+cfg=$XDG_DATA_HOME/Mirovex/MirovexA.cfg
+mkdir -p "${cfg%/*}"
+settings() { printf '[Options]\nDisplay Options=1\nEnvNotice=0\nAutoStartMirror=1\nSelectMonitor=1\n%s' "${1:-}" >"$cfg"; }
+
+# The scene on the mirrored display Meta-0 (1280x720 at 0,0): a still
+# window of known colour, and a moving ball, so that frames keep coming.
+"$test_windows" "Known|40,40,300,200|#3366cc" >"$work/windows.log" 2>&1 &
+pids+=($!)
+gst-launch-1.0 -q videotestsrc is-live=true pattern=ball ! video/x-raw,width=160,height=120,framerate=30/1 \
+    ! videoconvert ! ximagesink >"$work/ball.log" 2>&1 &
+pids+=($!)
+wait_until 10 xdotool search --name '^Known$' >/dev/null || fail "the test window did not appear"
+
+target_id() { xdotool search --onlyvisible --name '^Halvren - Mirovex$' 2>/dev/null | head -1; }
+# Pixels of the known colour on the target: the window is 300x200, scaled
+# by 0.8 onto the 1024x768 target, so about 38000 of them.
+known_pixels() {
+    local id
+    id=$(target_id)
+    [ -n "$id" ] || { echo 0; return; }
+    import -window "$id" "$work/target.png" 2>/dev/null || { echo 0; return; }
+    convert "$work/target.png" -fill black +opaque '#3366cc' -fill white -opaque '#3366cc' \
+        -format '%[fx:int(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+shows_known() { (($(known_pixels) > 30000)); }
+
+# run_mirovex NAME: starts it with timing on; sets $mx.
+run_mirovex() {
+    MIROVEX_TIMING=1 "$mirovex" >"$work/$1.log" 2>&1 &
+    mx=$!
+    pids+=($mx)
+}
+end_mirovex() {
+    kill -TERM "$mx"
+    wait_until 10 gone "$mx" || fail "Mirovex did not end on SIGTERM"
+}
+frames_of() { grep -o '[0-9]* frames shown' "$work/$1.log" | grep -o '^[0-9]*'; }
+
+# 1. First start: the desktop asks; the presenter picks the display and
+# shares, remembering the choice.
+settings
+run_mirovex first
+answered=0
+for attempt in 1 2 3; do
+    sleep 2 # the dialog needs its time to come up; a click too early is lost
+    python3 "$here/share_dialog.py" 640,386 852,232 >>"$work/dialog.log" 2>&1 || fail "the dialog could not be answered"
+    if wait_until 8 shows_known; then answered=1; break; fi
+done
+((answered)) || fail "the target did not show the desktop after the dialog (known pixels: $(known_pixels))"
+alive "$mx" || fail "Mirovex died"
+grep -q '^ScreenCastToken=.' "$cfg" || fail "no restore token was stored"
+shown_at=$SECONDS
+# A measuring window, not a wait for a condition: frames are counted in it.
+sleep 5
+end_mirovex
+frames=$(frames_of first)
+seconds=$((SECONDS - shown_at))
+echo "first start: $frames frames, picture shown for about $seconds s"
+((frames >= 20)) || fail "only $frames frames in $seconds s"
+
+# 2. A restart mirrors without asking.
+token=$(grep '^ScreenCastToken=' "$cfg")
+settings "$token"
+run_mirovex again
+wait_until 15 shows_known || fail "the stored token did not bring the picture back without the dialog"
+end_mirovex
+grep -q "^$token\$" "$cfg" || echo "note: the desktop handed out a new token"
+
+# 3. A cancelled dialog (its Cancel button, across from Share; the Escape
+# key crashes this version of the GNOME portal): one clear message, no
+# picture, Mirovex runs on.
+settings
+run_mirovex cancelled
+cancelled=0
+for attempt in 1 2 3; do
+    sleep 2
+    python3 "$here/share_dialog.py" 428,232 >>"$work/dialog.log" 2>&1 || fail "the dialog could not be cancelled"
+    if wait_until 8 grep -q 'The desktop did not share the screen\.' "$work/cancelled.log"; then cancelled=1; break; fi
+done
+((cancelled)) || fail "a cancelled dialog gave no message"
+alive "$mx" || fail "Mirovex died after the cancelled dialog"
+end_mirovex
+echo "PASS"
