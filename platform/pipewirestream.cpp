@@ -18,7 +18,7 @@ namespace mirovex::platform {
 namespace {
 // The largest pointer picture the cursor data may carry; only its position
 // is read, but a producer sends the picture whether or not it is wanted.
-constexpr int kCursorSide = 256;
+constexpr int kCursorSide = 384;
 constexpr std::size_t cursorMetaSize(int side)
 {
     return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + std::size_t(side) * std::size_t(side) * 4;
@@ -184,14 +184,17 @@ struct PipeWireStream::Impl {
     {
         auto* self = static_cast<Impl*>(data);
         pw_buffer* newest = nullptr;
+        bool pointerNews = false;
         while (pw_buffer* b = pw_stream_dequeue_buffer(self->stream)) {
             spa_buffer* sb = b->buffer;
             if (auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(sb, SPA_META_Cursor, sizeof(spa_meta_cursor)))) {
                 // Id 0: no news about the pointer in this buffer.
-                if (spa_meta_cursor_is_valid(cursor)) {
+                if (spa_meta_cursor_is_valid(cursor) &&
+                    (!self->pointerValid || self->pointerX != cursor->position.x || self->pointerY != cursor->position.y)) {
                     self->pointerX = cursor->position.x;
                     self->pointerY = cursor->position.y;
                     self->pointerValid = true;
+                    pointerNews = true;
                 }
             }
             const spa_data& d = sb->datas[0];
@@ -208,8 +211,12 @@ struct PipeWireStream::Impl {
             newest = b;
             ++self->frames;
         }
-        if (!newest)
+        if (!newest) {
+            // The pointer moved over a still picture.
+            if (pointerNews)
+                self->notifyFrame();
             return;
+        }
         pw_buffer* old = nullptr;
         {
             std::lock_guard lock(self->mutex);

@@ -59,8 +59,8 @@ public:
     QImage snapshot() const;
 
 signals:
-    // A new picture is waiting. Sent once until the next read, however many
-    // pictures arrive meanwhile.
+    // A new picture is waiting, or the pointer moved. Sent once until it is
+    // handled, however many pictures arrive meanwhile.
     void frameArrived();
     // The stream stopped for good (the producer went away, the format was
     // refused, the daemon closed); the last picture stays readable.

@@ -196,6 +196,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &StartController::screensChanged);
 
     env_ = currentEnvironment(tray_->hasTray());
+    env_.portal = mirror_->portal() != nullptr;
     if (const QString line = hints::environmentLogLine(env_); !line.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }

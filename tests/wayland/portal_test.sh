@@ -71,6 +71,19 @@ done
 ((answered)) || fail "the target did not show the desktop after the dialog (known pixels: $(known_pixels))"
 alive "$mx" || fail "Mirovex died"
 grep -q '^ScreenCastToken=.' "$cfg" || fail "no restore token was stored"
+# Our cursor goes where the stream's cursor data says, also over Wayland
+# windows where the X server does not see the pointer: root 600,500 is
+# target 480,496.
+red_near() {
+    local id
+    id=$(target_id)
+    import -window "$id" "$work/pointer.png" 2>/dev/null || { echo 0; return; }
+    convert "$work/pointer.png" -crop "30x30+$(($1 - 15))+$(($2 - 15))" +repage -fuzz 10% -fill black +opaque red \
+        -fill white -opaque red -format '%[fx:int(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+cursor_at() { (($(red_near "$1" "$2") > 40)); }
+python3 "$here/share_dialog.py" @590,490 @600,500 >>"$work/dialog.log" 2>&1 || fail "the pointer could not be moved"
+wait_until 5 cursor_at 480 496 || fail "the cursor is not drawn where the pointer is (red near 480,496: $(red_near 480 496))"
 shown_at=$SECONDS
 # A measuring window, not a wait for a condition: frames are counted in it.
 sleep 5

@@ -3,7 +3,8 @@
 remote-desktop interface: how a test answers the desktop's share dialog.
 The sessions belong to this process's bus connection, so one process makes
 all the calls.
-    share_dialog.py X,Y [X,Y...]"""
+    share_dialog.py X,Y [X,Y...]
+A point written @X,Y moves the pointer there without clicking."""
 import sys
 import time
 
@@ -21,9 +22,12 @@ sc = dbus.Interface(bus.get_object("org.gnome.Mutter.ScreenCast", sc_path), "org
 stream = sc.RecordMonitor("Meta-0", dbus.Dictionary({}, signature="sv"), timeout=10)
 rd.Start(timeout=10)
 for point in sys.argv[1:]:
-    x, y = (float(v) for v in point.split(","))
+    move_only = point.startswith("@")
+    x, y = (float(v) for v in point.lstrip("@").split(","))
     rd.NotifyPointerMotionAbsolute(stream, x, y, timeout=10)
-    time.sleep(0.2)  # the dialog sees the pointer arrive before the button
+    time.sleep(0.2)
+    if move_only:
+        continue  # the dialog sees the pointer arrive before the button
     rd.NotifyPointerButton(272, True, timeout=10)
     rd.NotifyPointerButton(272, False, timeout=10)
     time.sleep(0.3)
