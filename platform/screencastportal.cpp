@@ -109,11 +109,12 @@ void ScreenCastPortal::start(bool window)
     readProperties();
 }
 
-void ScreenCastPortal::call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> onReply)
+void ScreenCastPortal::call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> onReply,
+                            const QString& refusal)
 {
     const quint64 generation = generation_;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, callMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation, onReply] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation, onReply, refusal] {
         watcher->deleteLater();
         if (generation != generation_)
             return;
@@ -126,9 +127,9 @@ void ScreenCastPortal::call(const QDBusMessage& message, std::function<void(cons
             else if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
                      name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
                 fail(notShared(QStringLiteral("it did not answer in time.")));
-            else if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+            else if (!refusal.isEmpty() || name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
                      name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface"))
-                fail(notShared(QStringLiteral("its portal offers no screen sharing.")));
+                fail(notShared(refusal.isEmpty() ? QStringLiteral("its portal offers no screen sharing.") : refusal));
             else
                 fail(notShared(reply.errorMessage()));
             return;
@@ -152,7 +153,7 @@ void ScreenCastPortal::readProperties()
             return;
         }
         createSession();
-    });
+    }, QStringLiteral("its portal offers no screen sharing."));
 }
 
 void ScreenCastPortal::request(Step step, const QString& method, const QList<QVariant>& arguments, const QString& token)

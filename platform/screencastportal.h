@@ -73,7 +73,10 @@ private slots:
 
 private:
     enum class Step { None, CreateSession, SelectSources, Start };
-    void call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> onReply);
+    // Sends a call with the deadline; errors end the start with a message
+    // (`refusal`, when given, for any error but a missing or silent portal).
+    void call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> onReply,
+              const QString& refusal = {});
     void request(Step step, const QString& method, const QList<QVariant>& arguments, const QString& token);
     void readProperties();
     void createSession();

@@ -15,8 +15,23 @@ trap stop EXIT
 trap 'exit 130' INT TERM
 export XDG_RUNTIME_DIR=$run PIPEWIRE_RUNTIME_DIR=$run
 unset PIPEWIRE_REMOTE
-# A bus of their own: the session manager will not run without one.
-dbus-daemon --session --address="unix:path=$run/bus" --nofork --nopidfile >"$run/dbus.log" 2>&1 &
+# A bus of their own (the session manager will not run without one), which
+# starts no service by itself: what runs on it is started here.
+cat >"$run/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$run/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$run/bus.conf" --nofork --nopidfile >"$run/dbus.log" 2>&1 &
 pids+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus"
 for _ in $(seq 100); do [ -S "$run/bus" ] && break; sleep 0.1; done
