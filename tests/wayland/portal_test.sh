@@ -27,7 +27,8 @@ settings() { printf '[Options]\nDisplay Options=1\nEnvNotice=0\nAutoStartMirror=
 # The scene on the mirrored display Meta-0 (1280x720 at 0,0): a still
 # window of known colour, and a moving ball, so that frames keep coming.
 "$test_windows" "Known|40,40,300,200|#3366cc" >"$work/windows.log" 2>&1 &
-pids+=($!)
+known=$!
+pids+=($known)
 gst-launch-1.0 -q videotestsrc is-live=true pattern=ball ! video/x-raw,width=160,height=120,framerate=30/1 \
     ! videoconvert ! ximagesink >"$work/ball.log" 2>&1 &
 pids+=($!)
@@ -45,6 +46,7 @@ known_pixels() {
         -format '%[fx:int(mean*w*h)]' info: 2>/dev/null || echo 0
 }
 shows_known() { (($(known_pixels) > 30000)); }
+shows_no_known() { (($(known_pixels) < 100)); }
 
 # run_mirovex NAME: starts it with timing on; sets $mx.
 run_mirovex() {
@@ -93,11 +95,19 @@ seconds=$((SECONDS - shown_at))
 echo "first start: $frames frames, picture shown for about $seconds s"
 ((frames >= 20)) || fail "only $frames frames in $seconds s"
 
-# 2. A restart mirrors without asking.
+# 2. A restart mirrors without asking; a desktop shortcut's run-stop stops
+# it (the last picture stays) and starts it again, still without asking.
 token=$(grep '^ScreenCastToken=' "$cfg")
 settings "$token"
 run_mirovex again
 wait_until 15 shows_known || fail "the stored token did not bring the picture back without the dialog"
+"$mirovex" --command run-stop >>"$work/command.log" 2>&1 || fail "--command run-stop ended with $?"
+kill "$known"
+wait_until 10 gone "$known" || fail "the test window did not close"
+sleep 1 # a stopped session must not take the change: give it the chance
+shows_known || fail "the last picture did not stay after run-stop"
+"$mirovex" --command run-stop >>"$work/command.log" 2>&1 || fail "the second run-stop ended with $?"
+wait_until 15 shows_no_known || fail "run-stop did not start mirroring again"
 end_mirovex
 grep -q "^$token\$" "$cfg" || echo "note: the desktop handed out a new token"
 
