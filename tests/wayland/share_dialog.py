@@ -4,7 +4,8 @@ remote-desktop interface: how a test answers the desktop's share dialog.
 The sessions belong to this process's bus connection, so one process makes
 all the calls.
     share_dialog.py X,Y [X,Y...]
-A point written @X,Y moves the pointer there without clicking."""
+A point written @X,Y moves the pointer there without clicking; ^X,Y moves
+there and presses the button, _X,Y moves there and lets it go (a drag)."""
 import sys
 import time
 
@@ -22,11 +23,15 @@ sc = dbus.Interface(bus.get_object("org.gnome.Mutter.ScreenCast", sc_path), "org
 stream = sc.RecordMonitor("Meta-0", dbus.Dictionary({}, signature="sv"), timeout=10)
 rd.Start(timeout=10)
 for point in sys.argv[1:]:
-    move_only = point.startswith("@")
-    x, y = (float(v) for v in point.lstrip("@").split(","))
+    kind = point[0] if point[0] in "@^_" else ""
+    x, y = (float(v) for v in point.lstrip("@^_").split(","))
     rd.NotifyPointerMotionAbsolute(stream, x, y, timeout=10)
     time.sleep(0.2)
-    if move_only:
+    if kind == "@":
+        continue
+    if kind:
+        rd.NotifyPointerButton(272, kind == "^", timeout=10)
+        time.sleep(0.1)
         continue  # the dialog sees the pointer arrive before the button
     rd.NotifyPointerButton(272, True, timeout=10)
     rd.NotifyPointerButton(272, False, timeout=10)
