@@ -37,15 +37,25 @@ MirrorController::MirrorController()
                                [](const QString& token) {
                                    writeSetting(settings::mainFilePath(), settings::key::screenCastToken, token);
                                });
+        // The root holds no picture here: until the desktop shares the
+        // screen there is nothing to copy, rather than a black root.
+        capture_->setStream(&portal_->stream(), {});
+        damage_->followStream(&portal_->stream());
         connect(portal_, &platform::ScreenCastPortal::streaming, this, [this] {
             capture_->setStream(&portal_->stream(), portal_->place());
-            damage_->followStream(&portal_->stream());
+            loop_->refreshAll();
+        });
+        connect(&portal_->stream(), &platform::PipeWireStream::frameArrived, this, [this] {
+            if (!awaitingPicture_ || portal_->stream().framesReceived() == 0)
+                return;
+            awaitingPicture_ = false;
+            target_->setView(TargetView::Drawing);
             loop_->refreshAll();
         });
         connect(portal_, &platform::ScreenCastPortal::failed, this, [this](const QString& message) {
-            capture_->setStream(nullptr, {});
-            damage_->followStream(nullptr);
-            // The target keeps its last picture; the next Run asks again.
+            awaitingPicture_ = false;
+            // The target keeps its last picture (the idle panel when none
+            // came); the next Run asks again.
             session_.stop();
             emit captureFailed(message);
         });
@@ -406,10 +416,11 @@ void MirrorController::updatePortal()
     const bool live = session_.running() &&
                       (source == SourceKind::Desktop || source == SourceKind::WindowArea || source == SourceKind::Focus);
     if (live && portal_->state() == platform::ScreenCastPortal::State::Off) {
+        awaitingPicture_ = true;
+        target_->setView(TargetView::Idle);
         portal_->start();
     } else if (!live && portal_->state() != platform::ScreenCastPortal::State::Off) {
-        capture_->setStream(nullptr, {});
-        damage_->followStream(nullptr);
+        awaitingPicture_ = false;
         portal_->stop();
     }
 }

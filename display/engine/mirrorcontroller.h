@@ -179,6 +179,9 @@ private:
     SlideshowHooks slideshow_;
     platform::ScreenCastPortal* portal_ = nullptr;
     platform::ScreenDamage* damage_ = nullptr;
+    // The idle panel shows until the desktop's first picture of this run:
+    // a share dialog may take its time, and a refused one leaves no picture.
+    bool awaitingPicture_ = false;
 };
 
 } // namespace mirovex

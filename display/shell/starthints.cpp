@@ -32,8 +32,7 @@ QStringList environmentLimits(const Environment& env)
         out << QStringLiteral(
             "This is a Wayland session. Mirovex asks the desktop to share the screen when mirroring starts; the "
             "desktop's dialog comes once and remembers the choice. Desktop, areas, windows and Focus mirror through "
-            "it. The window list holds only the windows of X11 programs, and an area is selected on a still picture "
-            "while the screen is shared. Hotkeys work only while an X11 program has the keyboard: bind desktop "
+            "it. The window list holds only the windows of X11 programs. Hotkeys work only while an X11 program has the keyboard: bind desktop "
             "shortcuts to \"Mirovex --command NAME\" instead (\"Mirovex --help\" lists the names). The "
             "annotation board is an X11 window above the desktop.");
     else if (env.wayland)

@@ -125,4 +125,6 @@ done
 ((cancelled)) || fail "a cancelled dialog gave no message"
 alive "$mx" || fail "Mirovex died after the cancelled dialog"
 end_mirovex
+# Not one frame of the X11 root (black here) reached the target.
+[[ $(frames_of cancelled) == 0 ]] || fail "$(frames_of cancelled) frames were shown without a shared screen"
 echo "PASS"
