@@ -2,7 +2,8 @@
 # Mirroring a Wayland desktop through its screen-cast portal, on the headless
 # GNOME desktop of gnomestack.sh: the share dialog answered once, then the
 # stored token reused without it; the target shows a window of known colour
-# and keeps getting frames; a cancelled dialog ends with the message.
+# and keeps getting frames; a cancelled dialog ends with the message; a
+# token the desktop does not know brings the dialog and a new token.
 #   gnomestack.sh portal_test.sh MIROVEX TEST_WINDOWS
 set -u -o pipefail
 mirovex=$1
@@ -127,4 +128,19 @@ alive "$mx" || fail "Mirovex died after the cancelled dialog"
 end_mirovex
 # Not one frame of the X11 root (black here) reached the target.
 [[ $(frames_of cancelled) == 0 ]] || fail "$(frames_of cancelled) frames were shown without a shared screen"
+# 4. A token the desktop does not know: the dialog once more, and the new
+# token replaces the old one.
+bogus=00000000-0000-0000-0000-000000000000
+settings "ScreenCastToken=$bogus"$'\n'
+run_mirovex retoken
+new_token() { grep -q '^ScreenCastToken=.' "$cfg" && ! grep -q "^ScreenCastToken=$bogus" "$cfg"; }
+renewed=0
+for attempt in 1 2 3; do
+    sleep 2
+    python3 "$here/share_dialog.py" 640,386 852,232 >>"$work/dialog.log" 2>&1 || fail "the dialog could not be answered"
+    if wait_until 8 new_token; then renewed=1; break; fi
+done
+((renewed)) || fail "an unknown token did not bring the dialog and a new token"
+end_mirovex
+(($(frames_of retoken) > 0)) || fail "no frame was shown after the dialog came again"
 echo "PASS"
