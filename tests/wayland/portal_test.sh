@@ -90,9 +90,15 @@ wait_until 5 cursor_at 480 496 || fail "the cursor is not drawn where the pointe
 shown_at=$SECONDS
 # A measuring window, not a wait for a condition: frames are counted in it.
 sleep 5
+seconds=$((SECONDS - shown_at))
+# Focus magnifies where the stream says the pointer is: over the test
+# window the target is all its colour.
+python3 "$here/share_dialog.py" @180,150 @190,140 >>"$work/dialog.log" 2>&1 || fail "the pointer could not be moved"
+"$mirovex" --command focus >>"$work/command.log" 2>&1 || fail "--command focus ended with $?"
+magnified() { (($(known_pixels) > 300000)); }
+wait_until 10 magnified || fail "Focus does not magnify the window under the pointer (known pixels: $(known_pixels))"
 end_mirovex
 frames=$(frames_of first)
-seconds=$((SECONDS - shown_at))
 echo "first start: $frames frames, picture shown for about $seconds s"
 ((frames >= 20)) || fail "only $frames frames in $seconds s"
 
