@@ -9,7 +9,10 @@
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME set; GNOME_STACK_LOGS
 # names the folder of the daemons' logs.
 set -u
+# As root (CI) everything runs as user 65534, as in a desktop session;
+# anyone else runs it as themselves.
 user=65534
+((EUID == 0)) || user=$EUID
 for tool in mutter pipewire wireplumber /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome dbus-daemon setpriv gdbus; do
     if ! command -v "$tool" >/dev/null; then
         echo "gnomestack: $tool is missing (see packages.txt)" >&2
@@ -18,7 +21,7 @@ for tool in mutter pipewire wireplumber /usr/libexec/xdg-desktop-portal /usr/lib
 done
 run=$(mktemp -d /tmp/mirovex-gnome.XXXXXX)
 mkdir -p "$run/home" "$run/logs"
-chown -R $user:$user "$run"
+((EUID == 0)) && chown -R $user:$user "$run"
 chmod 700 "$run"
 pids=()
 stop() {
@@ -39,6 +42,7 @@ export XDG_DATA_HOME=$run/home/.local/share XDG_CURRENT_DESKTOP=GNOME XDG_SESSIO
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" GNOME_STACK_LOGS=$run/logs
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY PIPEWIRE_REMOTE QT_QPA_PLATFORM
 as_user=(setpriv --reuid=$user --regid=$user --clear-groups)
+((EUID == 0)) || as_user=(env)
 # start NAME COMMAND...: in the background as the user, logged to NAME.log;
 # setpriv runs the command in its own process, so the pid is the daemon's.
 start() {
@@ -75,7 +79,7 @@ cat >"$run/bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
-chown $user:$user "$run/bus.conf"
+((EUID == 0)) && chown $user:$user "$run/bus.conf"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 start dbus dbus-daemon --config-file="$run/bus.conf" --nofork --nopidfile
 wait_for 10 test -S "$run/bus" || fail "the bus did not start"
