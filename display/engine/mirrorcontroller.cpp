@@ -408,6 +408,7 @@ void MirrorController::stopSlideshow()
         slideshow_.stop();
 }
 bool MirrorController::slideshowEditorOpen() const { return slideshow_.editorOpen && slideshow_.editorOpen(); }
+
 void MirrorController::updatePortal()
 {
     if (!portal_)
