@@ -4,6 +4,7 @@
 #include "platform/x11start.h"
 #include "display/settings/hotkeyslots.h"
 #include "display/shell/splash.h"
+#include "display/engine/mirrorcontroller.h"
 #include "display/shell/startcontroller.h"
 
 #include <QApplication>
@@ -93,5 +94,9 @@ int main(int argc, char** argv)
         if (!command.empty())
             start.runCommand(QString::fromStdString(command));
     });
-    return app.exec();
+    const int status = app.exec();
+    if (qEnvironmentVariableIsSet("MIROVEX_TIMING"))
+        std::fprintf(stderr, "Mirovex: %llu frames shown\n",
+                     static_cast<unsigned long long>(start.mirror().frameLoop().framesShown()));
+    return status;
 }

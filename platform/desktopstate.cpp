@@ -64,6 +64,11 @@ bool ScreenSaverHold::set(bool held)
     xcb_connection_t* c = qtConnection();
     if (!c)
         return false;
+    // A request of an extension the server lacks (XWayland has no screen
+    // saver) closes the whole connection: asked only where it exists.
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (!ext || !ext->present)
+        return false;
     Reply<xcb_screensaver_query_version_reply_t> v(
         xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr));
     // Suspend came with version 1.1 of the extension.

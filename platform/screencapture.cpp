@@ -1,5 +1,7 @@
 #include "platform/screencapture.h"
 
+#include "platform/pipewirestream.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -30,6 +32,8 @@ struct ScreenCapture::Impl {
     xcb_window_t root = 0;
     QSize rootSize;
     QString error;
+    const PipeWireStream* stream = nullptr;
+    QRect streamPlace;
     bool formatOk = false;
     bool shm = false;
 
@@ -152,7 +156,18 @@ ScreenCapture::ScreenCapture() : d(std::make_unique<Impl>())
 
 ScreenCapture::~ScreenCapture() = default;
 
-bool ScreenCapture::ok() const { return d->error.isEmpty() && !xcb_connection_has_error(d->conn); }
+void ScreenCapture::setStream(const PipeWireStream* stream, const QRect& place)
+{
+    d->stream = stream;
+    d->streamPlace = place;
+}
+
+bool ScreenCapture::streaming() const { return d->stream != nullptr; }
+
+bool ScreenCapture::ok() const
+{
+    return d->stream || (d->error.isEmpty() && !xcb_connection_has_error(d->conn));
+}
 QString ScreenCapture::error() const { return d->error; }
 bool ScreenCapture::usesSharedMemory() const { return d->shm; }
 QSize ScreenCapture::rootSize() const { return d->rootSize; }
@@ -182,6 +197,16 @@ ScreenCapture::Result ScreenCapture::capture(const QRect& rootRect, bool invert)
         return Result::Transient;
     const int stride = img.width() * 4;
     uchar* base = d->memory;
+
+    if (d->stream) {
+        // The stream shows its display only: the rest of the rectangle is
+        // black, as beyond the root.
+        if (!d->stream->copy(rootRect.translated(-d->streamPlace.topLeft()), base, stride))
+            return Result::Transient;
+        if (invert)
+            invertPixels(reinterpret_cast<uint32_t*>(base), qsizetype(img.width()) * img.height());
+        return Result::Ok;
+    }
 
     // The server refuses any request that reaches outside the root: copy the
     // part on it and paint the rest black.
@@ -250,7 +275,8 @@ ScreenCapture::Result ScreenCapture::captureParts(const QRect& rootRect, const Q
     if (!ok())
         return Result::Fatal;
     QImage& img = d->image;
-    if (img.isNull() || img.size() != rootRect.size() || img.constBits() != d->memory)
+    // A stream's new picture counts as changed everywhere.
+    if (d->stream || img.isNull() || img.size() != rootRect.size() || img.constBits() != d->memory)
         return capture(rootRect, invert);
     const int stride = img.width() * 4;
     const std::size_t frameBytes = std::size_t(stride) * std::size_t(img.height());

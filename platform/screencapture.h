@@ -1,7 +1,8 @@
 // Copies a rectangle of the X root into a frame buffer: through MIT-SHM into
 // a shared segment that is the frame buffer itself, so a frame costs the X
 // server's copy and nothing more; through a plain GetImage where the server
-// has no shared memory (a remote display).
+// has no shared memory (a remote display). On a Wayland desktop the root is
+// empty, and the pixels come from the desktop's screen-cast stream instead.
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <memory>
 
 namespace mirovex::platform {
+
+class PipeWireStream;
 
 class ScreenCapture {
 public:
@@ -26,6 +29,13 @@ public:
     ~ScreenCapture();
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
+
+    // From now on the pixels come from a stream whose picture lies at
+    // `place` on the root (a Wayland desktop's screen, where the root holds
+    // none); null goes back to the root. A rectangle before the stream's
+    // first picture fails as Transient.
+    void setStream(const PipeWireStream* stream, const QRect& place);
+    bool streaming() const;
 
     bool ok() const;
     QString error() const;

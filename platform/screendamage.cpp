@@ -1,5 +1,6 @@
 #include "platform/screendamage.h"
 
+#include "platform/pipewirestream.h"
 #include "platform/xcbutil.h"
 
 #include <QByteArray>
@@ -45,6 +46,13 @@ struct ScreenDamage::Impl {
     bool probeWanted = true; // made when first asked, not before anything is mirrored
 
     QSocketNotifier* notifier = nullptr;
+
+    const PipeWireStream* stream = nullptr;
+    quint64 streamSeen = 0; // the stream's generation last taken
+    QPoint streamPointer;
+    bool streamPointerKnown = false;
+
+    bool streamNews() const { return stream && stream->generation() != streamSeen; }
 
     ~Impl()
     {
@@ -212,10 +220,35 @@ ScreenDamage::~ScreenDamage()
 
 bool ScreenDamage::trusted() const
 {
+    if (d->stream)
+        return true;
     return d->haveDamage && !d->broken && !d->refused && !d->probing && !d->probeWanted;
 }
 
-bool ScreenDamage::reportsMotion() const { return d->haveMotion && !d->broken; }
+bool ScreenDamage::reportsMotion() const { return d->stream || (d->haveMotion && !d->broken); }
+
+void ScreenDamage::followStream(const PipeWireStream* stream)
+{
+    if (d->stream)
+        disconnect(d->stream, nullptr, this, nullptr);
+    d->stream = stream;
+    d->allPending = true;
+    if (stream) {
+        d->streamSeen = stream->generation();
+        connect(stream, &PipeWireStream::frameArrived, this, [this] {
+            // The pointer's news ride on the frames' buffers.
+            QPoint p;
+            const bool known = d->stream && d->stream->pointer(&p);
+            if (known != d->streamPointerKnown || p != d->streamPointer) {
+                d->streamPointer = p;
+                d->streamPointerKnown = known;
+                d->motion = true;
+            }
+            emit activity();
+        });
+        connect(stream, &QObject::destroyed, this, [this] { d->stream = nullptr; });
+    }
+}
 
 void ScreenDamage::readEvents()
 {
@@ -257,6 +290,14 @@ ScreenDamage::Changes ScreenDamage::take(int maxRects)
 {
     Changes out;
     readEvents();
+    if (d->stream) {
+        // What the X server says was drawn is not on the stream's picture.
+        d->damagePending = false;
+        out.all = d->allPending || d->streamNews();
+        d->streamSeen = d->stream->generation();
+        d->allPending = false;
+        return out;
+    }
     if (d->probeWanted) {
         d->probeWanted = false;
         d->startProbe();
@@ -309,6 +350,8 @@ bool ScreenDamage::takeMotion()
 bool ScreenDamage::quiet()
 {
     readEvents();
+    if (d->stream)
+        return !d->streamNews() && !d->allPending && !d->motion;
     return !d->broken && !d->damagePending && !d->allPending && !d->motion && !d->probing;
 }
 

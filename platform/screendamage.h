@@ -21,6 +21,8 @@
 
 namespace mirovex::platform {
 
+class PipeWireStream;
+
 class ScreenDamage : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +55,13 @@ public:
 
     // Everything counts as changed once, as if the screen had been redrawn.
     void invalidate();
+
+    // From now on a screen-cast stream's pictures are the changes (a
+    // Wayland desktop, whose drawing the X server never sees): each new
+    // picture changes everything, a still screen sends none, and the
+    // pointer's moves come with the stream's cursor data. Null goes back
+    // to the X server's reports.
+    void followStream(const PipeWireStream* stream);
 
 signals:
     // Something arrived: drawing, pointer motion or a change of the desktop.

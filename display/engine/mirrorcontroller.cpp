@@ -29,7 +29,37 @@ MirrorController::MirrorController()
     effects.swapMode = file.read(settings::key::swapColorIdx);
     loop_->setEffects(effects);
     loop_->setFullFrames(file.read(settings::key::fullFrames));
-    loop_->setScreenDamage(new platform::ScreenDamage(this));
+    damage_ = new platform::ScreenDamage(this);
+    loop_->setScreenDamage(damage_);
+    if (platform::chooseCaptureBackend(file.read(settings::key::captureBackend)) == platform::CaptureBackend::Portal) {
+        portal_ = new platform::ScreenCastPortal(this);
+        portal_->setTokenStore([] { return SettingsFile(settings::mainFilePath()).read(settings::key::screenCastToken); },
+                               [](const QString& token) {
+                                   writeSetting(settings::mainFilePath(), settings::key::screenCastToken, token);
+                               });
+        // The root holds no picture here: until the desktop shares the
+        // screen there is nothing to copy, rather than a black root.
+        capture_->setStream(&portal_->stream(), {});
+        damage_->followStream(&portal_->stream());
+        connect(portal_, &platform::ScreenCastPortal::streaming, this, [this] {
+            capture_->setStream(&portal_->stream(), portal_->place());
+            loop_->refreshAll();
+        });
+        connect(&portal_->stream(), &platform::PipeWireStream::frameArrived, this, [this] {
+            if (!awaitingPicture_ || portal_->stream().framesReceived() == 0)
+                return;
+            awaitingPicture_ = false;
+            target_->setView(TargetView::Drawing);
+            loop_->refreshAll();
+        });
+        connect(portal_, &platform::ScreenCastPortal::failed, this, [this](const QString& message) {
+            awaitingPicture_ = false;
+            // The target keeps its last picture (the idle panel when none
+            // came); the next Run asks again.
+            session_.stop();
+            emit captureFailed(message);
+        });
+    }
     loop_->setFocusPosition(file.read(settings::key::opKrizValue));
     loop_->setFocusDisplay([this] { return focusDisplay(); });
     reloadCursor();
@@ -48,7 +78,14 @@ MirrorController::MirrorController()
     // Longer than a held key's first repeat, so a held key writes once.
     zoomSave_->setInterval(800);
     connect(zoomSave_, &QTimer::timeout, this, &MirrorController::saveFocusPosition);
-    loop_->setPointer([] { return QCursor::pos(); });
+    loop_->setPointer([this] {
+        // On a Wayland desktop the X server knows the pointer only over X
+        // windows: the stream's cursor data knows it everywhere.
+        QPoint p;
+        if (portal_ && portal_->pointer(&p))
+            return p;
+        return QCursor::pos();
+    });
     loop_->setColourAt([](QPoint p) -> QRgb {
         QScreen* s = QGuiApplication::screenAt(p);
         if (!s)
@@ -425,10 +462,29 @@ void MirrorController::closeEditor()
 }
 
 bool MirrorController::slideshowEditorOpen() const { return slideshow_.editorOpen && slideshow_.editorOpen(); }
+
+void MirrorController::updatePortal()
+{
+    if (!portal_)
+        return;
+    const SourceKind source = session_.source();
+    const bool live = session_.running() &&
+                      (source == SourceKind::Desktop || source == SourceKind::WindowArea || source == SourceKind::Focus);
+    if (live && portal_->state() == platform::ScreenCastPortal::State::Off) {
+        awaitingPicture_ = true;
+        target_->setView(TargetView::Idle);
+        portal_->start();
+    } else if (!live && portal_->state() != platform::ScreenCastPortal::State::Off) {
+        awaitingPicture_ = false;
+        portal_->stop();
+    }
+}
+
 void MirrorController::onRunningChanged(bool running)
 {
     if (running)
         reloadCursor();
+    updatePortal();
     updateScreenSaver();
     emit runningChanged(running);
 }

@@ -6,6 +6,7 @@
 #include "platform/desktopstate.h"
 #include "display/engine/frameloop.h"
 #include "platform/screencapture.h"
+#include "platform/screencastportal.h"
 #include "platform/systemcursor.h"
 #include "common/settings/settingsfile.h"
 #include "display/engine/session.h"
@@ -29,6 +30,9 @@ public:
     TFmonitor& target() { return *target_; }
     FrameLoop& frameLoop() { return *loop_; }
     platform::ScreenCapture& capture() { return *capture_; }
+    // The desktop's screen-cast portal, where the pictures come from it
+    // (a Wayland session); null on X11.
+    platform::ScreenCastPortal* portal() { return portal_; }
 
     // Source commands, as the menus call them.
     void chooseDesktop();
@@ -155,7 +159,11 @@ private:
     void raiseTarget() override;
     void offerSources() override;
     void onRunningChanged(bool running) override;
-    void onSourceChanged() override { emit sourceChanged(); }
+    void onSourceChanged() override
+    {
+        updatePortal();
+        emit sourceChanged();
+    }
     void startSlideshow() override;
     void stopSlideshow() override;
     bool slideshowEditorOpen() const override;
@@ -176,6 +184,9 @@ private:
     void toggleFullScreenAgainst(int divisor, bool atPrimaryCorner);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateScreenSaver();
+    // Asks the desktop for the screen when a live source runs without it,
+    // and lets it go when nothing live runs.
+    void updatePortal();
 
     std::unique_ptr<TFmonitor> target_;
     std::unique_ptr<platform::ScreenCapture> capture_;
@@ -197,6 +208,11 @@ private:
     quint64 editorShownRevision_ = 0;
     bool editorShownAny_ = false;
     int editorShown_ = 0;
+    platform::ScreenCastPortal* portal_ = nullptr;
+    platform::ScreenDamage* damage_ = nullptr;
+    // The idle panel shows until the desktop's first picture of this run:
+    // a share dialog may take its time, and a refused one leaves no picture.
+    bool awaitingPicture_ = false;
 };
 
 } // namespace mirovex

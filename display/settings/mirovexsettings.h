@@ -67,6 +67,11 @@ inline constexpr BoolKey envNotice{kOptions, "EnvNotice", true};
 // Every frame copied and scaled whole, as if nothing on the screen were
 // known to be still: for comparison, and a way out should changes go unseen.
 inline constexpr BoolKey fullFrames{kOptions, "FullFrames", false};
+// Where the pictures come from: 0 as the session says (a Wayland session's
+// screen-cast portal, else the X server), 1 the X server, 2 the portal.
+inline constexpr IntKey captureBackend{kOptions, "CaptureBackend", 0, 0, 2};
+// The portal's token for sharing the same screen again without its dialog.
+inline constexpr StringKey screenCastToken{kOptions, "ScreenCastToken"};
 inline constexpr IntKey autoStartMirror{kOptions, "AutoStartMirror", 0, 0, 5};
 // Display indices are checked against the display list where they are used:
 // one outside it, negative included, means display 0, not the default.

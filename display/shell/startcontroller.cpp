@@ -3,6 +3,7 @@
 #include "display/capture/capturewindow.h"
 #include "display/grid/gridwindow.h"
 #include "platform/foreignwindows.h"
+#include "platform/globalshortcuts.h"
 #include "display/scrolltext/scrollset.h"
 #include "common/ui/colordialog.h"
 #include "display/editor/drawlink.h"
@@ -63,6 +64,16 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 {
     settingsFolder(); // made before anything reads or writes in it
     mirror_ = std::make_unique<MirrorController>();
+    // Told after the event that stopped capture has been handled: the
+    // message box must not run inside a D-Bus answer or a frame.
+    connect(mirror_.get(), &MirrorController::captureFailed, this, [](const QString& why) {
+        QTimer::singleShot(0, [why] {
+            ui::Message m;
+            m.text = why;
+            m.icon = QMessageBox::Warning;
+            ui::ask(m);
+        });
+    });
     toolbar_ = std::make_unique<TMainForm>(*mirror_);
     progress(2);
     image_ = std::make_unique<TFslika>([this] {
@@ -201,6 +212,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &StartController::screensChanged);
 
     env_ = currentEnvironment(tray_->hasTray());
+    env_.portal = mirror_->portal() != nullptr;
     if (const QString line = hints::environmentLogLine(env_); !line.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }
@@ -251,6 +263,31 @@ void StartController::makeHotkeys()
         hotkeys_->setUnavailable(Slot::LockMouse, lockProblem);
     hotkeys_->load();
     hotkeyEditor_ = std::make_unique<THotkeyEditor>(*hotkeys_);
+    bindDesktopShortcuts();
+}
+
+void StartController::bindDesktopShortcuts()
+{
+    // On a Wayland desktop X11 keys arrive only while an X11 window has the
+    // keyboard: where the desktop's portal lends keys of its own, the slots
+    // are bound there too, with the keys stored here as the wish.
+    if (!mirror_->portal())
+        return;
+    auto* keys = new platform::GlobalShortcutsPortal(this);
+    const hotkeys::Keys stored = hotkeys::load(hotkeys::filePath());
+    QList<platform::GlobalShortcutsPortal::Shortcut> list;
+    for (const hotkeys::SlotInfo& info : hotkeys::slotTable()) {
+        QString key = hotkey::toText(stored[std::size_t(info.slot)]);
+        if (key == QLatin1String("None"))
+            key.clear();
+        list.append({QString::fromLatin1(info.command), QString::fromUtf8(info.label), key});
+    }
+    connect(keys, &platform::GlobalShortcutsPortal::activated, this, [this](const QString& id) { runCommand(id); });
+    connect(keys, &platform::GlobalShortcutsPortal::bound, this, [](int count) {
+        std::fprintf(stderr, "Mirovex: %d keys bound through the desktop's global shortcuts\n", count);
+    });
+    connect(keys, &platform::GlobalShortcutsPortal::unavailable, keys, &QObject::deleteLater);
+    keys->bind(list);
 }
 
 void StartController::stopAll()

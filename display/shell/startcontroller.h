@@ -119,6 +119,8 @@ signals:
     void exitRequested();
 
 private:
+    // The hotkey slots as the desktop's global shortcuts, where it has them.
+    void bindDesktopShortcuts();
     // The display the toolbar is on (root coordinates); empty without displays.
     QRect toolbarDisplay() const;
     bool panelShown() const;

@@ -28,7 +28,14 @@ QString displayHintText()
 QStringList environmentLimits(const Environment& env)
 {
     QStringList out;
-    if (env.wayland)
+    if (env.wayland && env.portal)
+        out << QStringLiteral(
+            "This is a Wayland session. Mirovex asks the desktop to share the screen when mirroring starts; the "
+            "desktop's dialog comes once and remembers the choice. Desktop, areas, windows and Focus mirror through "
+            "it. The window list holds only the windows of X11 programs. Hotkeys work only while an X11 program has the keyboard: bind desktop "
+            "shortcuts to \"Mirovex --command NAME\" instead (\"Mirovex --help\" lists the names). The "
+            "annotation board is an X11 window above the desktop.");
+    else if (env.wayland)
         out << QStringLiteral(
             "This is a Wayland session. Mirovex runs through XWayland: it can mirror only the windows of X11 "
             "programs (the rest shows black), and its hotkeys work only while an X11 program has the keyboard.");
@@ -48,7 +55,8 @@ QString environmentLogLine(const Environment& env)
 {
     QStringList parts;
     if (env.wayland)
-        parts << QStringLiteral("Wayland session (through XWayland)");
+        parts << (env.portal ? QStringLiteral("Wayland session (the screen through the desktop's portal)")
+                             : QStringLiteral("Wayland session (through XWayland)"));
     if (!env.compositor)
         parts << QStringLiteral("no compositor");
     if (!env.tray)

@@ -15,6 +15,7 @@ struct Environment {
     bool wayland = false;    // an X11 program on a Wayland session
     bool compositor = true;  // a compositing manager runs
     bool tray = true;        // a notification area exists
+    bool portal = false;     // the screen comes through the desktop's screen-cast portal
 };
 // One plain sentence per limited feature; empty when nothing is limited.
 QStringList environmentLimits(const Environment& env);

@@ -264,6 +264,7 @@ void StartupTest::limitedDesktopIsNamedOnce()
         const char* says;
     } cases[] = {
         {{true, true, true}, "Wayland"},
+        {{true, true, true, true}, "asks the desktop to share the screen"},
         {{false, false, true}, "No compositor"},
         {{false, true, false}, "no notification area"},
     };
