@@ -1,14 +1,34 @@
 #include "annotate/board/board.h"
 
+#include "platform/compositorwatch.h"
 #include "platform/desktopstate.h"
+#include "platform/inputcatcher.h"
+#include "platform/windowshape.h"
 #include "platform/windowstate.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace mirovex::annotate {
+
+namespace {
+enum PointerKind { Press, Move, Release };
+
+Qt::MouseButton qtButton(int x)
+{
+    switch (x) {
+    case 1: return Qt::LeftButton;
+    case 2: return Qt::MiddleButton;
+    case 3: return Qt::RightButton;
+    default: return Qt::NoButton;
+    }
+}
+} // namespace
 
 TfBoard::TfBoard() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -17,20 +37,50 @@ TfBoard::TfBoard() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
     // The visual is fixed when the native window is made: ARGB from the
     // start, so the board can be see-through whenever a compositor runs.
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TabletTracking);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     winId();
+    watch_ = std::make_unique<platform::CompositorWatch>();
+    compositing_ = watch_->running();
+    connect(watch_.get(), &platform::CompositorWatch::changed, this, [this](bool on) { setCompositing(on); });
+    catcher_ = std::make_unique<platform::InputCatcher>([this](const platform::InputCatcher::Event& e) {
+        const QPoint local = e.root - geometry().topLeft();
+        const Qt::MouseButton b = qtButton(e.button);
+        if (e.kind == platform::InputCatcher::Kind::Press && (e.button == 4 || e.button == 5)) {
+            if (!desktopMode()) {
+                zoomLevel_ = wheelZoom(zoomLevel_, e.button == 4);
+                zoomAtPoint(local);
+            }
+            return;
+        }
+        if (e.button >= 4)
+            return;
+        Qt::MouseButtons held = e.buttons;
+        if (e.kind == platform::InputCatcher::Kind::Press)
+            held |= b;
+        else if (e.kind == platform::InputCatcher::Kind::Release)
+            held &= ~Qt::MouseButtons(b);
+        const int kind = e.kind == platform::InputCatcher::Kind::Press  ? Press
+                         : e.kind == platform::InputCatcher::Kind::Move ? Move
+                                                                         : Release;
+        pointer(kind, PointerEvent{local, b, held, std::nullopt}, e.root);
+    });
+    setTool(PenTool);
 }
 
-void TfBoard::applySeeThrough()
-{
-    // Without a compositor the alpha channel shows as black: an empty shape
-    // keeps the desktop visible instead.
-    platform::setEmptyShape(windowHandle(), !platform::compositorRunning());
-}
+TfBoard::~TfBoard() = default;
 
 void TfBoard::showOver(const QRect& display)
 {
     setGeometry(display);
+    // The layers follow the board's display, whichever it is.
+    model_.resize(display.size());
+    if (frame_.size() != display.size()) {
+        frame_ = QImage(display.size(), QImage::Format_ARGB32_Premultiplied);
+        frame_.fill(Qt::transparent);
+        model_.drewAll();
+    }
     platform::keepOffTaskbar(windowHandle());
     show();
     applySeeThrough();
@@ -38,13 +88,393 @@ void TfBoard::showOver(const QRect& display)
     // Over a focused full-screen window only an activation request puts the
     // board above it (_NET_ACTIVE_WINDOW through the window manager).
     activateWindow();
+    updateInputCatcher();
 }
 
-void TfBoard::paintEvent(QPaintEvent*)
+void TfBoard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateInputCatcher();
+}
+
+void TfBoard::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    catcher_->hide();
+}
+
+void TfBoard::setTool(int code)
+{
+    const bool wasDesktop = desktopMode();
+    input_.setTool(code);
+    // These tools never look through the zoom view.
+    if (code == EraserTool || code == SelectAreaTool || code == DesktopTool || code == 2 || code == 9)
+        resetZoom();
+    const bool desktop = desktopMode();
+    if (desktop != wasDesktop && windowHandle()) {
+        // Flags of the QWindow change the input region in place; the widget's
+        // window flags would make a new native window.
+        windowHandle()->setFlag(Qt::WindowTransparentForInput, desktop);
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, desktop);
+        updateInputCatcher();
+        if (!compositing_)
+            rebuildOutline();
+        update();
+    }
+    emit toolChanged(code);
+}
+
+void TfBoard::undo()
+{
+    if (model_.undo())
+        showChanges();
+}
+
+void TfBoard::clearAll()
+{
+    model_.clearAll();
+    showChanges();
+}
+
+void TfBoard::setGrid(bool on)
+{
+    if (grid_ == on)
+        return;
+    grid_ = on;
+    if (!compositing_)
+        rebuildOutline();
+    update();
+}
+
+void TfBoard::setGridCells(QSize cell, QRgb colour)
+{
+    gridCell_ = cell;
+    gridColour_ = colour & 0xFFFFFFu;
+    if (grid_) {
+        if (!compositing_)
+            rebuildOutline();
+        update();
+    }
+}
+
+void TfBoard::setCompositing(bool on)
+{
+    compositing_ = on;
+    applySeeThrough();
+}
+
+void TfBoard::applySeeThrough()
+{
+    if (!windowHandle())
+        return;
+    // Without a compositor alpha shows as black: the marker becomes opaque
+    // and the window is cut to what is painted.
+    model_.drewAll();
+    bool whole = false;
+    model_.takeDirty(&whole);
+    compose(frame_, model_.drawing(), model_.marker(), frame_.rect(),
+            compositing_ ? (model_.pageMode() ? 255 : kMarkerAlpha) : 255);
+    if (compositing_) {
+        outline_ = QRegion();
+        platform::clearWindowOutline(std::uint32_t(winId()));
+    } else {
+        rebuildOutline();
+    }
+    updateInputCatcher();
+    update();
+}
+
+void TfBoard::updateInputCatcher()
+{
+    // The catcher is needed only where X cuts input to the shape.
+    if (isVisible() && !compositing_ && !desktopMode())
+        catcher_->show(geometry(), windowHandle());
+    else
+        catcher_->hide();
+}
+
+QRegion TfBoard::overlayRegion() const
+{
+    QRegion r;
+    if (grid_ && !desktopMode() && selection_.isNull())
+        r += gridRegion(size(), gridCell_);
+    if (zoomed_)
+        r += rect();
+    if (!selection_.isNull())
+        r += selection_.adjusted(-2, -2, 2, 2);
+    return r;
+}
+
+void TfBoard::rebuildOutline()
+{
+    outline_ = paintedRegion(model_.drawing(), model_.marker(), rect()) + overlayRegion();
+    platform::setWindowOutline(std::uint32_t(winId()), outline_);
+}
+
+void TfBoard::updateOutline(const QRect& area)
+{
+    const QRegion painted = paintedRegion(model_.drawing(), model_.marker(), area) + (overlayRegion() & area);
+    outline_ = (outline_ - area) + painted;
+    platform::updateWindowOutline(std::uint32_t(winId()), area, painted);
+}
+
+void TfBoard::showChanges()
+{
+    bool whole = false;
+    const QRect dirty = model_.takeDirty(&whole);
+    if (dirty.isEmpty())
+        return;
+    compose(frame_, model_.drawing(), model_.marker(), dirty,
+            compositing_ ? (model_.pageMode() ? 255 : kMarkerAlpha) : 255);
+    if (!compositing_) {
+        if (whole)
+            rebuildOutline();
+        else
+            updateOutline(dirty);
+    }
+    if (!zoomed_)
+        update(dirty);
+}
+
+void TfBoard::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
+    const QRect area = event->rect();
+    if (desktopMode() && frame_.isNull()) {
+        p.fillRect(area, Qt::transparent);
+        return;
+    }
+    if (zoomed_ && !zoomPicture_.isNull()) {
+        // The captured screen, pixel for pixel larger: the painter picks the
+        // nearest source pixel for each target pixel it paints, and only the
+        // part asked for is painted.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.fillRect(area, Qt::black);
+        p.save();
+        p.setClipRect(area);
+        p.translate(zoomView_.dx, zoomView_.dy);
+        p.scale(zoomView_.scale, zoomView_.scale);
+        const QRectF source = QRectF(area).translated(-zoomView_.dx, -zoomView_.dy);
+        const QRectF src(source.x() / zoomView_.scale - 1, source.y() / zoomView_.scale - 1,
+                         source.width() / zoomView_.scale + 2, source.height() / zoomView_.scale + 2);
+        p.drawImage(src, zoomPicture_, src);
+        p.restore();
+        return;
+    }
+    p.drawImage(area.topLeft(), frame_, area);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paintOverlays(p, area);
+}
+
+void TfBoard::paintOverlays(QPainter& p, const QRect& area)
+{
+    if (grid_ && !desktopMode() && selection_.isNull()) {
+        p.setPen(QColor::fromRgb(gridColour_));
+        for (int x = gridCell_.width(); x < width(); x += gridCell_.width())
+            if (x >= area.left() && x <= area.right())
+                p.drawLine(x, area.top(), x, area.bottom());
+        for (int y = gridCell_.height(); y < height(); y += gridCell_.height())
+            if (y >= area.top() && y <= area.bottom())
+                p.drawLine(area.left(), y, area.right(), y);
+    }
+    if (!selection_.isNull()) {
+        p.setPen(QPen(QColor::fromRgb(kSelectionRed), kSelectionWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(selection_);
+    }
+    input_.tool().paintOverlay(p, area);
+}
+
+void TfBoard::pointer(int kind, const PointerEvent& e, QPoint global)
+{
+    switch (kind) {
+    case Press:
+        if (zoomed_) {
+            // A click on the zoom view away from the last one ends the zoom.
+            if (e.button == Qt::LeftButton) {
+                const QPoint d = e.at - lastZoomClick_;
+                const bool far = std::abs(d.x()) > 10 || std::abs(d.y()) > 10;
+                const bool first = lastZoomClick_.x() == -1000000;
+                lastZoomClick_ = e.at;
+                if (far && !first)
+                    resetZoom();
+            }
+            return;
+        }
+        input_.press(*this, *hooks_, e, global);
+        break;
+    case Move: input_.move(*this, e); break;
+    case Release:
+        input_.release(*this, e);
+        unsetCursor();
+        break;
+    }
+    showChanges();
+}
+
+void TfBoard::mousePressEvent(QMouseEvent* event)
+{
+    pointer(Press, PointerEvent{event->position().toPoint(), event->button(), event->buttons(), std::nullopt},
+            event->globalPosition().toPoint());
+}
+
+void TfBoard::mouseMoveEvent(QMouseEvent* event)
+{
+    pointer(Move, PointerEvent{event->position().toPoint(), Qt::NoButton, event->buttons(), std::nullopt}, {});
+}
+
+void TfBoard::mouseReleaseEvent(QMouseEvent* event)
+{
+    pointer(Release, PointerEvent{event->position().toPoint(), event->button(), event->buttons(), std::nullopt}, {});
+}
+
+void TfBoard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (zoomed_) {
+        resetZoom();
+        return;
+    }
+    hooks_->toolbarToFront();
+    // The second press of a double click is a press like any other.
+    mousePressEvent(event);
+}
+
+void TfBoard::wheelEvent(QWheelEvent* event)
+{
+    if (desktopMode() || event->angleDelta().y() == 0)
+        return;
+    zoomLevel_ = wheelZoom(zoomLevel_, event->angleDelta().y() > 0);
+    zoomAtPoint(event->position().toPoint());
+}
+
+void TfBoard::tabletEvent(QTabletEvent* event)
+{
+    // Pen, freehand arrow and marker draw with the pen's pressure; the rest
+    // take the mouse events Qt makes of the tablet's.
+    if (!input_.tool().takesTablet() || zoomed_) {
+        event->ignore();
+        return;
+    }
+    const PointerEvent e{event->position().toPoint(), event->button(), event->buttons(), event->pressure()};
+    switch (event->type()) {
+    case QEvent::TabletPress: pointer(Press, e, event->globalPosition().toPoint()); break;
+    case QEvent::TabletMove: pointer(Move, e, {}); break;
+    case QEvent::TabletRelease: pointer(Release, e, {}); break;
+    default: break;
+    }
+    event->accept();
+}
+
+void TfBoard::zoomAtPoint(QPoint at)
+{
+    const int code = model_.tool();
+    if (code == EraserTool || code == SelectAreaTool || code == DesktopTool || code == 2 || code == 9) {
+        resetZoom();
+        return;
+    }
+    if (!isVisible())
+        return;
+    const int level = roundHalfUp(zoomLevel_);
+    if (level <= 10 && zoomed_) {
+        resetZoom();
+        return;
+    }
+    if (level < 11)
+        return;
+    if (!zoomed_) {
+        // The screen is taken once, when the zoom starts; the view scales
+        // that picture.
+        zoomPicture_ = captureScreen ? captureScreen(geometry()) : QImage();
+        if (zoomPicture_.isNull()) {
+            zoomLevel_ = 10.0;
+            return;
+        }
+        // A key-coloured desktop pixel must not turn see-through.
+        zoomPicture_ = zoomPicture_.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < zoomPicture_.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(zoomPicture_.scanLine(y));
+            for (int x = 0; x < zoomPicture_.width(); ++x)
+                if (isKey(row[x]))
+                    row[x] = 0xFF000000u | toolPixel(kNearKeyColour);
+        }
+        zoomed_ = true;
+        input_.setBlocked(true);
+        lastZoomClick_ = QPoint(-1000000, -1000000);
+        if (zoomLevel_ < 11.0)
+            zoomLevel_ = 11.0;
+        if (!compositing_)
+            rebuildOutline();
+    }
+    zoomView_ = zoomAt(zoomLevel_, at);
+    update();
+}
+
+void TfBoard::resetZoom()
+{
+    zoomLevel_ = 10.0;
+    zoomView_ = ZoomView{};
+    if (!zoomed_)
+        return;
+    zoomed_ = false;
+    zoomPicture_ = QImage();
+    input_.setBlocked(false);
+    if (!compositing_)
+        rebuildOutline();
+    update();
+}
+
+void TfBoard::openBlankPage(QRgb colour)
+{
+    model_.openPage(colour);
+    applySeeThrough();
+}
+
+void TfBoard::freezeDesktop()
+{
+    const QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
+    if (shot.isNull())
+        return;
+    model_.openPage(0, &shot);
+    applySeeThrough();
+}
+
+void TfBoard::closePage()
+{
+    model_.closePage();
+    applySeeThrough();
+}
+
+void TfBoard::setBoardCursor(int id)
+{
+    switch (id) {
+    case PenCursor:
+    case FreehandCursor:
+    case MarkerCursor: setCursor(Qt::CrossCursor); break;
+    case SelectCursor: setCursor(Qt::CrossCursor); break;
+    case EraserCursor: setCursor(Qt::PointingHandCursor); break;
+    case SprayStartCursor:
+    case SprayingCursor: setCursor(Qt::CrossCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+void TfBoard::selectionMoved(QPoint press, QPoint pointer)
+{
+    const QRect old = selection_.adjusted(-3, -3, 3, 3);
+    selection_ = selectionRect(press, pointer);
+    if (!compositing_)
+        rebuildOutline();
+    update(old | selection_.adjusted(-3, -3, 3, 3));
+}
+
+void TfBoard::selectionReleased(QPoint, QPoint)
+{
+    const QRect old = selection_.adjusted(-3, -3, 3, 3);
+    selection_ = QRect();
+    if (!compositing_)
+        rebuildOutline();
+    update(old);
 }
 
 void TfBoard::keyPressEvent(QKeyEvent* event)

@@ -1,31 +1,141 @@
-// The see-through board that lies over one display. Empty for now: what is
-// drawn on it comes with the drawing tools. Only our own close paths end it;
-// the window manager's close (Alt+F4) is ignored.
+// The see-through board that lies over one display: the drawing layer over
+// the marker layer in one ARGB window. With a compositor, pixels in the key
+// colour are alpha 0 and the marker shows at alpha 75; without one, the
+// window's X shape is exactly what is painted (marker opaque), and a window
+// of our own that only takes input (platform/inputcatcher) lies over the
+// board, so a press on a see-through pixel still draws. The window is made
+// once; a compositor starting or stopping only switches the mode. Only our
+// own close paths end it; the window manager's close (Alt+F4) is ignored.
 #pragma once
 
+#include "annotate/board/boardmodel.h"
+#include "annotate/board/tools.h"
+
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace mirovex::platform {
+class CompositorWatch;
+class InputCatcher;
+} // namespace mirovex::platform
 
 namespace mirovex::annotate {
 
-class TfBoard : public QWidget {
+// Where the board hands the pictures its selection and capture make, until
+// the preview window takes them.
+class PreviewSink {
+public:
+    virtual ~PreviewSink() = default;
+    virtual void showPicture(const QImage& picture) = 0;
+};
+
+class TfBoard : public QWidget, public ToolHost {
     Q_OBJECT
 public:
     TfBoard();
+    ~TfBoard() override;
 
     // Covers `display` (root coordinates) and comes up above everything,
-    // a focused full-screen window included.
+    // a focused full-screen window included. The layers take the display's
+    // size; a new size starts them over.
     void showOver(const QRect& display);
     // Our own close paths let the board close.
     void allowClose() { closeAllowed_ = true; }
 
+    BoardModel& model() { return model_; }
+    BoardInput& input() { return input_; }
+    void setHooks(BoardHooks* hooks) { hooks_ = hooks ? hooks : &noHooks_; }
+
+    // The tool by its code (the toolbar's choice); Desktop lets every press
+    // through to the windows underneath.
+    void setTool(int code);
+    int tool() const { return model_.tool(); }
+    bool desktopMode() const { return model_.tool() == DesktopTool; }
+
+    void undo();
+    void clearAll();
+    void setGrid(bool on);
+    bool grid() const { return grid_; }
+    void setGridCells(QSize cell, QRgb colour);
+
+    // Zoom: level 10 is 1:1.
+    double zoomLevel() const { return zoomLevel_; }
+    bool zoomed() const { return zoomed_; }
+    void zoomAtPoint(QPoint at);
+    void resetZoom();
+
+    // Page mode: a blank page in `colour`, or the desktop frozen.
+    void openBlankPage(QRgb colour);
+    void freezeDesktop();
+    void closePage();
+
+    // The window's mode: alpha with a compositor, a shape without.
+    bool compositing() const { return compositing_; }
+    void setCompositing(bool on);
+    // The painted outline the window has now (without a compositor).
+    QRegion outline() const { return outline_; }
+
+    // The screen under the board, captured (strokes included).
+    std::function<QImage(const QRect& root)> captureScreen;
+
+    // Pushes the layers' changes to the window: what changed only.
+    void showChanges();
+
+signals:
+    void toolChanged(int code);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    // ToolHost
+    void setBoardCursor(int id) override;
+    void selectionMoved(QPoint press, QPoint pointer) override;
+    void selectionReleased(QPoint press, QPoint release) override;
 
 private:
+    void pointer(int kind, const PointerEvent& e, QPoint global);
     void applySeeThrough();
+    void rebuildOutline();
+    void updateOutline(const QRect& area);
+    QRegion overlayRegion() const;
+    void paintOverlays(QPainter& p, const QRect& area);
+    void updateInputCatcher();
+
+    BoardModel model_;
+    BoardInput input_{model_};
+    BoardHooks noHooks_;
+    BoardHooks* hooks_ = &noHooks_;
+    QImage frame_;
+    QRegion outline_;
+    bool compositing_ = false;
     bool closeAllowed_ = false;
+    bool grid_ = false;
+    QSize gridCell_{40, 40};
+    QRgb gridColour_ = 0x808080;
+    // Zoom.
+    double zoomLevel_ = 10.0;
+    bool zoomed_ = false;
+    QImage zoomPicture_;
+    ZoomView zoomView_;
+    QPoint lastZoomClick_{-1000000, -1000000};
+    // The selection being dragged (board coordinates), shown as an outline.
+    QRect selection_;
+    std::unique_ptr<platform::CompositorWatch> watch_;
+    std::unique_ptr<platform::InputCatcher> catcher_;
 };
 
 } // namespace mirovex::annotate
