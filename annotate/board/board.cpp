@@ -1,5 +1,6 @@
 #include "annotate/board/board.h"
 
+#include "annotate/board/passthrough.h"
 #include "platform/compositorwatch.h"
 #include "platform/desktopstate.h"
 #include "platform/inputcatcher.h"
@@ -66,10 +67,29 @@ TfBoard::TfBoard() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
                                                                          : Release;
         pointer(kind, PointerEvent{local, b, held, std::nullopt}, e.root);
     });
+    passThrough_ = std::make_unique<TPassThrough>(&frame_);
     setTool(PenTool);
 }
 
 TfBoard::~TfBoard() = default;
+
+QWidget* TfBoard::passThrough() const { return passThrough_.get(); }
+
+void TfBoard::updatePassThrough()
+{
+    // In Desktop mode the strokes show in the pass-through window, and the
+    // board itself shows nothing (alpha or marker would count twice).
+    if (isVisible() && desktopMode()) {
+        if (!compositing_)
+            platform::setWindowOutline(std::uint32_t(winId()), QRegion());
+        passThrough_->showOver(geometry(), compositing_, outline_);
+    } else {
+        passThrough_->dismiss();
+        if (!compositing_ && isVisible())
+            platform::setWindowOutline(std::uint32_t(winId()), outline_);
+    }
+    update();
+}
 
 void TfBoard::showOver(const QRect& display)
 {
@@ -95,12 +115,14 @@ void TfBoard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     updateInputCatcher();
+    updatePassThrough();
 }
 
 void TfBoard::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     catcher_->hide();
+    passThrough_->dismiss();
 }
 
 void TfBoard::setTool(int code)
@@ -119,7 +141,13 @@ void TfBoard::setTool(int code)
         updateInputCatcher();
         if (!compositing_)
             rebuildOutline();
-        update();
+        updatePassThrough();
+        if (!desktop && isVisible()) {
+            // Back to drawing: the board comes above whatever the presenter
+            // focused meanwhile (a full-screen presentation included).
+            raise();
+            activateWindow();
+        }
     }
     emit toolChanged(code);
 }
@@ -181,7 +209,7 @@ void TfBoard::applySeeThrough()
         rebuildOutline();
     }
     updateInputCatcher();
-    update();
+    updatePassThrough();
 }
 
 void TfBoard::updateInputCatcher()
@@ -208,14 +236,17 @@ QRegion TfBoard::overlayRegion() const
 void TfBoard::rebuildOutline()
 {
     outline_ = paintedRegion(model_.drawing(), model_.marker(), rect()) + overlayRegion();
-    platform::setWindowOutline(std::uint32_t(winId()), outline_);
+    if (desktopMode())
+        passThrough_->setOutline(false, outline_);
+    else
+        platform::setWindowOutline(std::uint32_t(winId()), outline_);
 }
 
 void TfBoard::updateOutline(const QRect& area)
 {
     const QRegion painted = paintedRegion(model_.drawing(), model_.marker(), area) + (overlayRegion() & area);
     outline_ = (outline_ - area) + painted;
-    platform::updateWindowOutline(std::uint32_t(winId()), area, painted);
+    platform::updateWindowOutline(std::uint32_t(desktopMode() ? passThrough_->winId() : winId()), area, painted);
 }
 
 void TfBoard::showChanges()
@@ -232,7 +263,9 @@ void TfBoard::showChanges()
         else
             updateOutline(dirty);
     }
-    if (!zoomed_)
+    if (desktopMode())
+        passThrough_->update(dirty);
+    else if (!zoomed_)
         update(dirty);
 }
 
@@ -241,7 +274,7 @@ void TfBoard::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect area = event->rect();
-    if (desktopMode() && frame_.isNull()) {
+    if (desktopMode()) {
         p.fillRect(area, Qt::transparent);
         return;
     }

@@ -33,6 +33,8 @@ public:
     virtual void showPicture(const QImage& picture) = 0;
 };
 
+class TPassThrough;
+
 class TfBoard : public QWidget, public ToolHost {
     Q_OBJECT
 public:
@@ -76,8 +78,10 @@ public:
     // The window's mode: alpha with a compositor, a shape without.
     bool compositing() const { return compositing_; }
     void setCompositing(bool on);
-    // The painted outline the window has now (without a compositor).
+    // The painted outline (without a compositor).
     QRegion outline() const { return outline_; }
+    // The window that shows the strokes in Desktop mode.
+    QWidget* passThrough() const;
 
     // The screen under the board, captured (strokes included).
     std::function<QImage(const QRect& root)> captureScreen;
@@ -114,6 +118,7 @@ private:
     QRegion overlayRegion() const;
     void paintOverlays(QPainter& p, const QRect& area);
     void updateInputCatcher();
+    void updatePassThrough();
 
     BoardModel model_;
     BoardInput input_{model_};
@@ -136,6 +141,7 @@ private:
     QRect selection_;
     std::unique_ptr<platform::CompositorWatch> watch_;
     std::unique_ptr<platform::InputCatcher> catcher_;
+    std::unique_ptr<TPassThrough> passThrough_;
 };
 
 } // namespace mirovex::annotate
