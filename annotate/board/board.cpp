@@ -1,6 +1,8 @@
 #include "annotate/board/board.h"
 
+#include "annotate/board/cutoutframe.h"
 #include "annotate/board/passthrough.h"
+#include "platform/activewatch.h"
 #include "platform/compositorwatch.h"
 #include "platform/desktopstate.h"
 #include "platform/inputcatcher.h"
@@ -12,7 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace mirovex::annotate {
@@ -67,7 +71,10 @@ TfBoard::TfBoard() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
                                                                          : Release;
         pointer(kind, PointerEvent{local, b, held, std::nullopt}, e.root);
     });
+    activeWatch_ = std::make_unique<platform::ActiveWindowWatch>();
+    connect(activeWatch_.get(), &platform::ActiveWindowWatch::changed, this, &TfBoard::activeWindowChanged);
     passThrough_ = std::make_unique<TPassThrough>(&frame_);
+    cutOut_ = std::make_unique<TfIzrez>();
     setTool(PenTool);
 }
 
@@ -123,6 +130,7 @@ void TfBoard::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     catcher_->hide();
     passThrough_->dismiss();
+    cutOut_->dismiss();
 }
 
 void TfBoard::setTool(int code)
@@ -146,7 +154,7 @@ void TfBoard::setTool(int code)
             // Back to drawing: the board comes above whatever the presenter
             // focused meanwhile (a full-screen presentation included).
             raise();
-            activateWindow();
+            platform::requestActivation(std::uint32_t(winId()));
         }
     }
     emit toolChanged(code);
@@ -228,8 +236,8 @@ QRegion TfBoard::overlayRegion() const
         r += gridRegion(size(), gridCell_);
     if (zoomed_)
         r += rect();
-    if (!selection_.isNull())
-        r += selection_.adjusted(-2, -2, 2, 2);
+    if (!selection_.isNull()) // the red frame, 3 pixels on the edge
+        r += QRegion(selection_.adjusted(-2, -2, 2, 2)) - QRegion(selection_.adjusted(2, 2, -2, -2));
     return r;
 }
 
@@ -478,6 +486,24 @@ void TfBoard::closePage()
     applySeeThrough();
 }
 
+void TfBoard::activeWindowChanged(std::uint32_t window)
+{
+    // While the presenter draws, a window of another program that covers
+    // the board's display and takes the focus (a full-screen presentation,
+    // which the window manager stacks above every window it manages) would
+    // hide the board and take its presses: the board takes the focus back,
+    // as a press on it would. Smaller windows (our dialogs among them) and
+    // other displays' windows are left alone, and so is everything in
+    // Desktop mode.
+    if (!isVisible() || desktopMode() || window == 0 || window == std::uint32_t(winId()))
+        return;
+    const std::optional<QRect> frame = platform::frameRect(window);
+    if (!frame || !frame->contains(geometry()))
+        return;
+    raise();
+    platform::requestActivation(std::uint32_t(winId()));
+}
+
 void TfBoard::setBoardCursor(int id)
 {
     switch (id) {
@@ -495,19 +521,62 @@ void TfBoard::setBoardCursor(int id)
 void TfBoard::selectionMoved(QPoint press, QPoint pointer)
 {
     const QRect old = selection_.adjusted(-3, -3, 3, 3);
+    if (selection_.isNull())
+        selectionRatio_.clear();
     selection_ = selectionRect(press, pointer);
     if (!compositing_)
         rebuildOutline();
     update(old | selection_.adjusted(-3, -3, 3, 3));
+    const QString text = selectionReadout(press, pointer, selectionRatio_, &selectionRatio_);
+    cutOut_->showSelection(geometry(), selection_, text, compositing_);
+    hooks_->keepToolbarAbove();
 }
 
-void TfBoard::selectionReleased(QPoint, QPoint)
+void TfBoard::clearSelection()
 {
     const QRect old = selection_.adjusted(-3, -3, 3, 3);
     selection_ = QRect();
     if (!compositing_)
         rebuildOutline();
     update(old);
+}
+
+void TfBoard::selectionReleased(QPoint press, QPoint release)
+{
+    cutOut_->dismiss();
+    // A click or a drag under 6 pixels leaves nothing inside the frame.
+    const QRect crop = selectionCrop(selectionRect(press, release));
+    if (crop.isEmpty()) {
+        clearSelection();
+        return;
+    }
+    captureAfterSettling(crop, false);
+}
+
+void TfBoard::captureWholeScreen() { captureAfterSettling(QRect(), true); }
+
+void TfBoard::captureAfterSettling(const QRect& crop, bool whole)
+{
+    if (capturing_)
+        return;
+    capturing_ = true;
+    input_.setBlocked(true);
+    hooks_->captureStarts();
+    // The toolbar and the frame are gone only once the screen under them
+    // has been painted again; no event loop of our own waits for it.
+    QTimer::singleShot(kCaptureSettleMs, this, [this, crop, whole] {
+        const QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
+        hooks_->captureEnds();
+        clearSelection();
+        capturing_ = false;
+        input_.setBlocked(zoomed_);
+        if (shot.isNull())
+            return;
+        if (whole)
+            emit screenCaptured(shot);
+        else
+            emit areaSelected(shot.copy(crop));
+    });
 }
 
 void TfBoard::keyPressEvent(QKeyEvent* event)

@@ -19,6 +19,7 @@
 #include <memory>
 
 namespace mirovex::platform {
+class ActiveWindowWatch;
 class CompositorWatch;
 class InputCatcher;
 } // namespace mirovex::platform
@@ -32,6 +33,20 @@ public:
     virtual ~PreviewSink() = default;
     virtual void showPicture(const QImage& picture) = 0;
 };
+
+// Until the preview window exists: the last picture is kept, nothing shows.
+class PreviewStandIn : public PreviewSink {
+public:
+    void showPicture(const QImage& picture) override
+    {
+        last = picture;
+        ++count;
+    }
+    QImage last;
+    int count = 0;
+};
+
+class TfIzrez;
 
 class TPassThrough;
 
@@ -89,8 +104,22 @@ public:
     // Pushes the layers' changes to the window: what changed only.
     void showChanges();
 
+    // "Capture the Entire Screen" is chosen: a press with "Select Area"
+    // captures the display at once.
+    std::function<bool()> wholeScreenChosen;
+    // The cut-out frame (for the toggle code's close list).
+    TfIzrez& cutOutFrame() { return *cutOut_; }
+    // How long the screen is given to repaint once the toolbar, the cut-out
+    // frame and the read-out are gone, before it is captured.
+    static constexpr int kCaptureSettleMs = 60;
+    bool capturing() const { return capturing_; }
+
 signals:
     void toolChanged(int code);
+    // A selection's picture, cut to the area inside its frame.
+    void areaSelected(const QImage& picture);
+    // The whole display, captured on a press.
+    void screenCaptured(const QImage& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +138,8 @@ protected:
     void setBoardCursor(int id) override;
     void selectionMoved(QPoint press, QPoint pointer) override;
     void selectionReleased(QPoint press, QPoint release) override;
+    bool capturesWholeScreen() const override { return wholeScreenChosen && wholeScreenChosen(); }
+    void captureWholeScreen() override;
 
 private:
     void pointer(int kind, const PointerEvent& e, QPoint global);
@@ -119,6 +150,11 @@ private:
     void paintOverlays(QPainter& p, const QRect& area);
     void updateInputCatcher();
     void updatePassThrough();
+    void clearSelection();
+    void activeWindowChanged(std::uint32_t window);
+    // Hides what must not be in the picture, lets the screen repaint, then
+    // captures the display and hands on `crop` of it (all when empty).
+    void captureAfterSettling(const QRect& crop, bool whole);
 
     BoardModel model_;
     BoardInput input_{model_};
@@ -139,7 +175,11 @@ private:
     QPoint lastZoomClick_{-1000000, -1000000};
     // The selection being dragged (board coordinates), shown as an outline.
     QRect selection_;
+    QString selectionRatio_;
+    std::unique_ptr<TfIzrez> cutOut_;
+    bool capturing_ = false;
     std::unique_ptr<platform::CompositorWatch> watch_;
+    std::unique_ptr<platform::ActiveWindowWatch> activeWatch_;
     std::unique_ptr<platform::InputCatcher> catcher_;
     std::unique_ptr<TPassThrough> passThrough_;
 };

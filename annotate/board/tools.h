@@ -81,6 +81,12 @@ public:
     virtual void toolbarToFront() {}
     // A left press (the auto-hide "On Mouse Down").
     virtual void leftPressed() {}
+    // The toolbar out of the picture while the screen is captured, and back.
+    virtual void captureStarts() {}
+    virtual void captureEnds() {}
+    // Windows shown over the board (the cut-out frame) must not cover the
+    // toolbar.
+    virtual void keepToolbarAbove() {}
 };
 
 // The shared pointer rules. One per board.

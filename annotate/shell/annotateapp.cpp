@@ -1,7 +1,9 @@
 #include "annotate/shell/annotateapp.h"
 
 #include "annotate/board/board.h"
+#include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
+#include "annotate/board/selectionactions.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -69,9 +71,27 @@ public:
         app_.toolbar().setWindowOpacity(1.0);
         app_.toolbar().raise();
     }
+    void captureStarts() override
+    {
+        // Hidden, not only transparent: without a compositor a window's
+        // opacity changes nothing on the screen.
+        toolbarWasShown_ = app_.toolbar().isVisible();
+        app_.toolbar().hide();
+    }
+    void captureEnds() override
+    {
+        if (toolbarWasShown_)
+            app_.toolbar().show();
+    }
+    void keepToolbarAbove() override
+    {
+        if (app_.toolbar().isVisible())
+            app_.toolbar().raise();
+    }
 
 private:
     AnnotateApp& app_;
+    bool toolbarWasShown_ = false;
 };
 
 void quitAtOnce()
@@ -133,6 +153,13 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->windowHandle()->setTransientParent(board_->windowHandle());
     settings_ = std::make_unique<TfSettings>(*this);
     addDismisser([this] { settings_->dismiss(); });
+    addDismisser([this] { board_->cutOutFrame().dismiss(); });
+    preview_ = std::make_unique<PreviewStandIn>();
+    actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
+    actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
+    connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);
+    connect(board_.get(), &TfBoard::screenCaptured, actions_.get(), &SelectionActions::capturedScreen);
 
     connect(trayButton_.get(), &TfMenu::clicked, this, [this] { boardStart(); });
     connect(trayButton_.get(), &TfMenu::doubleClicked, this, [this] { boardStart(); });

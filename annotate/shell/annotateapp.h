@@ -40,6 +40,8 @@ class Receiver;
 namespace mirovex::annotate {
 
 class AppBoardHooks;
+class PreviewStandIn;
+class SelectionActions;
 class TfBoard;
 class TfMenu;
 class TFloat;
@@ -101,6 +103,8 @@ public:
     // toolbar has its buttons.
     void chooseTool(int code);
     QMenu* toolMenu() { return toolMenu_.get(); }
+    SelectionActions& selectionActions() { return *actions_; }
+    PreviewStandIn& preview() { return *preview_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<platform::link::Receiver> receiver_;
     std::unique_ptr<TfBoard> board_;
     std::unique_ptr<AppBoardHooks> boardHooks_;
+    std::unique_ptr<PreviewStandIn> preview_;
+    std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;

@@ -9,18 +9,30 @@
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/traybutton.h"
+#include "annotate/shell/settingswindow.h"
+#include "annotate/board/selectionactions.h"
+#include "annotate/settings/notelsettings.h"
+#include "common/picture/picturefile.h"
+#include "common/ui/dialogs.h"
 #include "common/settings/settingsfolder.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "tests/support/xreadback.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTabletEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QSignalSpy>
+#include <QClipboard>
+#include <QRegularExpression>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -83,6 +95,18 @@ QRegion serverShape(std::uint32_t window)
     return r;
 }
 
+// Whether the server shows the window (map state viewable).
+bool viewable(std::uint32_t window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    xcb_disconnect(c);
+    return shown;
+}
+
 // Regions are compared by the pixels they hold, whatever rectangles make
 // them up.
 bool sameArea(const QRegion& a, const QRegion& b) { return a.xored(b).isEmpty(); }
@@ -93,6 +117,9 @@ class AnnotateBoardTest : public QObject {
     Q_OBJECT
     std::unique_ptr<AnnotateApp> app_;
     std::unique_ptr<PatternWindow> pattern_;
+    QTemporaryDir tmp_;
+    QStringList messages_;
+    QList<QMessageBox::StandardButton> answers_; // for questions, in turn; Yes when none is left
     QRect display_; // the board's display, root coordinates
 
     TfBoard& board() { return app_->board(); }
@@ -111,9 +138,45 @@ class AnnotateBoardTest : public QObject {
     }
 
 private slots:
+    // Selects with "Select Area" from a to b (display pixels).
+    bool select(QPoint a, QPoint b)
+    {
+        app_->chooseTool(SelectAreaTool);
+        return drag({at(a.x(), a.y()), at((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), at(b.x(), b.y())});
+    }
+    void setAction(int selectType)
+    {
+        app_->settings().selectType = selectType;
+        app_->settings().fullDesk = 0;
+    }
+
     void initTestCase()
     {
         QDir().mkpath(settingsFolder());
+        // A mail program that records how it was started, and one that
+        // answers for mailto links.
+        const QString bin = tmp_.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        auto script = [&](const QString& name, const QByteArray& body) {
+            QFile f(bin + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + body);
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        };
+        script(QStringLiteral("xdg-mime"), "echo mailer.desktop\n");
+        script(QStringLiteral("xdg-email"), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                tmp_.filePath(QStringLiteral("mail-argv")).toUtf8() + "\"\n");
+        qputenv("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
+        ui::setModalRunner([this](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                messages_ << box->text();
+                if (box->standardButtons() & QMessageBox::Yes)
+                    return int(answers_.isEmpty() ? QMessageBox::Yes : answers_.takeFirst());
+                return int(QMessageBox::Ok);
+            }
+            return int(QDialog::Rejected);
+        });
         app_ = std::make_unique<AnnotateApp>(std::nullopt, nullptr);
         // The board goes where the tray button is: on the last display, so
         // a second display is used where there is one.
@@ -301,11 +364,15 @@ private slots:
         const QRect bar = app_->toolbar().geometry();
         QVERIFY(test::waitUntil([&] { return rootPixel(bar.center()) != kPattern && rootPixel(bar.topLeft() + QPoint(1, 1)) != kPattern; }, 5000));
         app_->chooseTool(PenTool);
+        // Back to drawing, the board takes the focus (and the top) again.
+        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
         QVERIFY(drag({at(100, 450), at(300, 450)}));
         QVERIFY(shows({200, 450}, colourOf(PenTool)));
         QCOMPARE(pattern_->presses, before + 1);
         clear();
     }
+
+    void selectionActions();
 
     void tabletPressureWidensAStroke()
     {
@@ -329,6 +396,142 @@ private slots:
         clear();
     }
 };
+
+void AnnotateBoardTest::selectionActions()
+{
+    // The selection is captured from the screen: over the pattern, a stroke
+    // in it, and from the display's corner, where the read-out was.
+    app_->chooseTool(PenTool);
+    QVERIFY(drag({at(50, 85), at(150, 85)}));
+    QVERIFY(shows({100, 85}, colourOf(PenTool)));
+    const QString folder = tmp_.filePath(QStringLiteral("shots/"));
+    QDir().mkpath(folder);
+    notel::MainSettings& s = app_->settings();
+    s.imageSavePath = folder;
+    s.imageName = QStringLiteral("Image");
+    s.imageCounter = 7;
+    s.imgType = 1;
+
+    // Quick save: Image7.png, 5 pixels smaller than the selection, the
+    // counter and the keys written.
+    setAction(notel::Save);
+    QSignalSpy saved(&app_->selectionActions(), &SelectionActions::saved);
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
+    const QImage png = picture::readPictureFile(folder + QStringLiteral("Image7.png"));
+    QCOMPARE(png.size(), QSize(195, 95));
+    QCOMPARE(s.imageCounter, 8);
+    QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::imageCounter), 8);
+    // The stroke is in it; no read-out and no frame pixels are.
+    QCOMPARE(png.pixel(97, 82) & 0xFFFFFF, colourOf(PenTool));
+    // The toolbar (over the selection's top left) was out of the way.
+    QCOMPARE(png.pixel(60, 50) & 0xFFFFFF, kPattern);
+    QCOMPARE(png.pixel(0, 0) & 0xFFFFFF, kPattern);
+    QCOMPARE(png.pixel(194, 94) & 0xFFFFFF, kPattern);
+    QCOMPARE(png.pixel(5, 3) & 0xFFFFFF, kPattern);
+
+    // A reversed drag gives the same picture.
+    QVERIFY(select({200, 100}, {0, 0}));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
+    QCOMPARE(picture::readPictureFile(folder + QStringLiteral("Image8.png")), png);
+
+    // Under 6 pixels: nothing at all.
+    messages_.clear();
+    QVERIFY(select({300, 300}, {304, 340}));
+    QTest::qWait(3 * TfBoard::kCaptureSettleMs);
+    QVERIFY(!board().capturing());
+    QVERIFY(!QFile::exists(folder + QStringLiteral("Image9.png")));
+    QCOMPARE(s.imageCounter, 9);
+
+    // The file is there: "No" writes nothing and keeps the counter.
+    QFile::copy(folder + QStringLiteral("Image7.png"), folder + QStringLiteral("Image9.png"));
+    const QByteArray before = [&] { QFile f(folder + QStringLiteral("Image9.png")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    answers_ = {QMessageBox::No};
+    app_->selectionActions().quickSave(QImage(10, 10, QImage::Format_RGB32));
+    app_->selectionActions().waitForWrites();
+    QTest::qWait(50);
+    QCOMPARE(messages_.last(), QStringLiteral("A file with the same name already exists. Do you want to overwrite it?"));
+    QCOMPARE(s.imageCounter, 9);
+    QFile kept(folder + QStringLiteral("Image9.png"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    kept.close();
+    // A write that fails leaves what stood there and says so.
+    QFile::remove(folder + QStringLiteral("Image9.png"));
+    QDir().mkpath(folder + QStringLiteral("Image9.png/inside"));
+    answers_ = {QMessageBox::Yes};
+    app_->selectionActions().quickSave(QImage(10, 10, QImage::Format_RGB32));
+    app_->selectionActions().waitForWrites();
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("Image not saved."), 5000);
+    QVERIFY(QFileInfo(folder + QStringLiteral("Image9.png/inside")).isDir());
+    QCOMPARE(s.imageCounter, 9);
+
+    // A folder that is not there: the message, then the settings on the
+    // quick-save page.
+    s.imageSavePath = tmp_.filePath(QStringLiteral("gone/"));
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("The destination directory does not exist or is not writable."), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->settingsWindow()->isVisible(), 5000);
+    app_->settingsWindow()->dismiss();
+    // Gone from the screen before the next drag, which would land on it.
+    QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(app_->settingsWindow()->winId())); }, 5000));
+    // The focus fell to the full-display pattern, and the board took it back.
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
+    s.imageSavePath = folder;
+
+    // Clipboard.
+    setAction(notel::Clipboard);
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_VERIFY2_WITH_TIMEOUT(!QGuiApplication::clipboard()->image().isNull(), qPrintable(messages_.join(QLatin1Char('|'))), 5000);
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("image/png")});
+    // Our own clipboard is served by our event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(QImage::fromData(xclip.readAllStandardOutput()).size(), QSize(195, 95));
+
+    // Print, after the question, on one page of the program's printer.
+    setAction(notel::Print);
+    const QString pdf = tmp_.filePath(QStringLiteral("print.pdf"));
+    programPrinter().setOutputFormat(QPrinter::PdfFormat);
+    programPrinter().setOutputFileName(pdf);
+    answers_ = {QMessageBox::Yes};
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    QCOMPARE(messages_.last(), QStringLiteral("Do you want to print the selected area?"));
+    QVERIFY(test::programOutput(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+
+    // Mail: the picture as "Mirovex_graphic.jpg", handed to xdg-email as one
+    // argument.
+    setAction(notel::Email);
+    answers_ = {QMessageBox::Yes};
+    QVERIFY(select({0, 0}, {200, 100}));
+    const QString argv = tmp_.filePath(QStringLiteral("mail-argv"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(argv).size() > 0, 10000);
+    QFile args(argv);
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QString graphic = settingsPath(notel::kGraphicFile);
+    QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("--attach\n") + graphic + QStringLiteral("\n"));
+    QCOMPARE(picture::readPictureFile(graphic).size(), QSize(195, 95));
+
+    // Preview: the stand-in keeps it; the whole display with "Capture the
+    // Entire Screen".
+    setAction(notel::Preview);
+    const int previews = app_->preview().count;
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_COMPARE_WITH_TIMEOUT(app_->preview().count, previews + 1, 5000);
+    QCOMPARE(app_->preview().last.size(), QSize(195, 95));
+    app_->settings().fullDesk = 1;
+    QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(400, 400).x()),
+                           QString::number(at(400, 400).y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(app_->preview().count, previews + 2, 5000);
+    QCOMPARE(app_->preview().last.size(), display_.size());
+    QCOMPARE(app_->preview().last.pixel(100, 85) & 0xFFFFFF, colourOf(PenTool));
+    app_->settings().fullDesk = 0;
+    // The toolbar came back after each capture.
+    QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible(), 5000);
+    clear();
+}
 
 QTEST_MAIN(AnnotateBoardTest)
 #include "annotateboard_test.moc"
