@@ -374,6 +374,41 @@ private slots:
 
     void selectionActions();
 
+    void zoomViewMagnifiesTheScreen()
+    {
+        app_->chooseTool(LineTool);
+        QVERIFY(drag({at(200, 100), at(200, 200), at(200, 600)}));
+        QVERIFY(shows({200, 300}, colourOf(LineTool)));
+        // Nineteen wheel steps up at (300, 300): the first starts the zoom at
+        // level 11, the rest bring it to 20, twice the size,
+        // the point under the pointer kept in place.
+        const QString x = QString::number(at(300, 300).x()), y = QString::number(at(300, 300).y());
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"),
+                               QStringLiteral("19"), QStringLiteral("--delay"), QStringLiteral("10"), QStringLiteral("4")}));
+        QTRY_COMPARE_WITH_TIMEOUT(board().zoomLevel(), 20.0, 5000);
+        QVERIFY(board().zoomed());
+        // The line (x 200, w + 1 wide) is now at 2·200 − 300 = 100, twice as
+        // wide; the pattern beside it.
+        QVERIFY(shows({100, 300}, colourOf(LineTool)));
+        QVERIFY(shows({60, 300}, kPattern));
+        const int w = board().model().widthOf(LineTool) + 1;
+        const QImage row = test::grabRoot(QRect(at(80, 300), QSize(40, 1)));
+        int wide = 0;
+        for (int i = 0; i < row.width(); ++i)
+            wide += (row.pixel(i, 0) & 0xFFFFFF) == colourOf(LineTool);
+        QCOMPARE(wide, 2 * w);
+        // Drawing waits while zoomed; a click far from the last one ends it.
+        QVERIFY(test::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(board().zoomed());
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 500).x()),
+                               QString::number(at(600, 500).y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!board().zoomed(), 5000);
+        QCOMPARE(board().zoomLevel(), 10.0);
+        QVERIFY(shows({200, 300}, colourOf(LineTool)));
+        QVERIFY(shows({100, 300}, kPattern));
+        clear();
+    }
+
     void tabletPressureWidensAStroke()
     {
         app_->chooseTool(PenTool);
