@@ -287,20 +287,7 @@ void TfBoard::paintEvent(QPaintEvent* event)
         return;
     }
     if (zoomed_ && !zoomPicture_.isNull()) {
-        // The captured screen, pixel for pixel larger: the painter picks the
-        // nearest source pixel for each target pixel it paints, and only the
-        // part asked for is painted.
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.fillRect(area, Qt::black);
-        p.save();
-        p.setClipRect(area);
-        p.translate(zoomView_.dx, zoomView_.dy);
-        p.scale(zoomView_.scale, zoomView_.scale);
-        const QRectF source = QRectF(area).translated(-zoomView_.dx, -zoomView_.dy);
-        const QRectF src(source.x() / zoomView_.scale - 1, source.y() / zoomView_.scale - 1,
-                         source.width() / zoomView_.scale + 2, source.height() / zoomView_.scale + 2);
-        p.drawImage(src, zoomPicture_, src);
-        p.restore();
+        paintZoomView(p, zoomPicture_, zoomView_, area);
         return;
     }
     p.drawImage(area.topLeft(), frame_, area);

@@ -216,6 +216,26 @@ QRegion paintedRegion(const QImage& drawing, const QImage& marker, const QRect& 
     return r;
 }
 
+void paintZoomView(QPainter& p, const QImage& picture, const ZoomView& zoom, const QRect& area)
+{
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::black);
+    p.setClipRect(area);
+    p.translate(zoom.dx, zoom.dy);
+    p.scale(zoom.scale, zoom.scale);
+    // The source pixels that reach `area`, one more on each side for the
+    // partly covered ones.
+    const QRectF target = QRectF(area).translated(-zoom.dx, -zoom.dy);
+    const QRectF source(target.x() / zoom.scale - 1, target.y() / zoom.scale - 1, target.width() / zoom.scale + 2,
+                        target.height() / zoom.scale + 2);
+    const QRectF inside = source.intersected(QRectF(picture.rect()));
+    if (!inside.isEmpty())
+        p.drawImage(inside, picture, inside);
+    p.restore();
+}
+
 QRegion gridRegion(QSize size, QSize cell)
 {
     QRegion r;

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace mirovex::annotate {
 
 // The current tool, as the toolbar numbers it.
@@ -138,6 +140,11 @@ void compose(QImage& frame, const QImage& drawing, const QImage& marker, const Q
 // The pixels of `area` that are not the key colour in either layer, as runs
 // per row.
 QRegion paintedRegion(const QImage& drawing, const QImage& marker, const QRect& area);
+
+// The zoom view's `area` (window pixels): the captured screen, each pixel
+// `zoom.scale` times larger, nearest source pixel for each target pixel;
+// only `area` is painted, and no scaled copy of the picture is made.
+void paintZoomView(QPainter& p, const QImage& picture, const ZoomView& zoom, const QRect& area);
 
 // The grid's lines over a picture of `size`: every `cell` pixels, not at 0.
 QRegion gridRegion(QSize size, QSize cell);
