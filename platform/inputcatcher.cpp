@@ -7,6 +7,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/shape.h>
+
+#include <vector>
+
 namespace mirovex::platform {
 
 namespace {
@@ -125,10 +129,33 @@ void InputCatcher::show(const QRect& root, QWindow* below)
     xcb_configure_window(d->c, d->window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          geo);
+    area_ = root;
+    applyHoles();
     xcb_map_window(d->c, d->window);
     shown_ = true;
     restack();
     d->restackTimer.start();
+}
+
+void InputCatcher::setHoles(const QRegion& holes)
+{
+    if (holes == holes_)
+        return;
+    holes_ = holes;
+    applyHoles();
+}
+
+void InputCatcher::applyHoles()
+{
+    if (!ok() || area_.isEmpty())
+        return;
+    const QRegion input = QRegion(QRect(QPoint(0, 0), area_.size())) - holes_;
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : input)
+        rects.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+    xcb_shape_rectangles(d->c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, d->window, 0, 0,
+                         std::uint32_t(rects.size()), rects.data());
+    xcb_flush(d->c);
 }
 
 void InputCatcher::hide()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     void show(const QRect& root, QWindow* below);
     void hide();
     bool shown() const { return shown_; }
+    // Parts (window coordinates) where presses go through to the window
+    // underneath instead (its controls); none by default.
+    void setHoles(const QRegion& holes);
     // Puts the window back directly above the covered one (after something
     // else was raised).
     void restack();
@@ -48,6 +52,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     bool shown_ = false;
+    QRect area_;
+    QRegion holes_;
+    void applyHoles();
 };
 
 } // namespace mirovex::platform

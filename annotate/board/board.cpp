@@ -2,6 +2,10 @@
 
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/passthrough.h"
+#include "annotate/board/textlabel.h"
+#include "common/settings/settingsfolder.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/textdialog.h"
 #include "platform/activewatch.h"
 #include "platform/compositorwatch.h"
 #include "platform/desktopstate.h"
@@ -75,6 +79,14 @@ TfBoard::TfBoard() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
     connect(activeWatch_.get(), &platform::ActiveWindowWatch::changed, this, &TfBoard::activeWindowChanged);
     passThrough_ = std::make_unique<TPassThrough>(&frame_);
     cutOut_ = std::make_unique<TfIzrez>();
+    textLabel_ = new TextLabelWidget(this);
+    connect(textLabel_, &TextLabelWidget::confirmed, this, &TfBoard::confirmText);
+    connect(textLabel_, &TextLabelWidget::cancelled, this, &TfBoard::cancelText);
+    connect(textLabel_, &TextLabelWidget::moved, this, [this] {
+        updateInputCatcher();
+        if (!compositing_)
+            rebuildOutline();
+    });
     setTool(PenTool);
 }
 
@@ -131,6 +143,7 @@ void TfBoard::hideEvent(QHideEvent* event)
     catcher_->hide();
     passThrough_->dismiss();
     cutOut_->dismiss();
+    cancelText();
 }
 
 void TfBoard::setTool(int code)
@@ -222,7 +235,9 @@ void TfBoard::applySeeThrough()
 
 void TfBoard::updateInputCatcher()
 {
-    // The catcher is needed only where X cuts input to the shape.
+    // The catcher is needed only where X cuts input to the shape; a waiting
+    // text label and its buttons take their presses themselves.
+    catcher_->setHoles(textLabel_ ? textLabel_->area() : QRegion());
     if (isVisible() && !compositing_ && !desktopMode())
         catcher_->show(geometry(), windowHandle());
     else
@@ -236,6 +251,8 @@ QRegion TfBoard::overlayRegion() const
         r += gridRegion(size(), gridCell_);
     if (zoomed_)
         r += rect();
+    if (textLabel_)
+        r += textLabel_->area();
     if (!selection_.isNull()) // the red frame, 3 pixels on the edge
         r += QRegion(selection_.adjusted(-2, -2, 2, 2)) - QRegion(selection_.adjusted(2, 2, -2, -2));
     return r;
@@ -538,6 +555,58 @@ void TfBoard::selectionReleased(QPoint press, QPoint release)
         return;
     }
     captureAfterSettling(crop, false);
+}
+
+bool TfBoard::textWaiting() const { return textLabel_->isVisible(); }
+
+void TfBoard::textRequested(QPoint at)
+{
+    if (textWaiting())
+        return;
+    if (!textDialog_)
+        textDialog_ = new ui::TfdrawText(settingsFolder(), ui::AdjustPolicy::annotateProgram(settingsFolder()), this);
+    auto* dialog = static_cast<ui::TfdrawText*>(textDialog_);
+    if (ui::runModal(*dialog) != QDialog::Accepted)
+        return;
+    const ui::TextDialogState state = dialog->state();
+    const TextLook look = textLook(state);
+    if (look.text.isEmpty())
+        return;
+    model_.pushSnapshot();
+    TextStamp stamp;
+    // The label fits its widest line, and stays on the board's display.
+    stamp.label = renderTextLabel(look, width() - std::clamp(at.x(), 0, width() - 1));
+    stamp.background = look.background;
+    stamp.transparent = state.transparent;
+    stamp.frame = state.frame;
+    stamp.frameWidth = state.frameWidth;
+    stamp.frameColour = toolPixel(state.frameColour);
+    textLabel_->showStamp(stamp, at);
+    // Until it is confirmed or cancelled, presses go to the label only.
+    input_.setBlocked(true);
+    updateInputCatcher();
+    if (!compositing_)
+        rebuildOutline();
+}
+
+void TfBoard::confirmText()
+{
+    if (!textWaiting())
+        return;
+    stampText(model_, textLabel_->labelPos(), textLabel_->stamp());
+    cancelText();
+    showChanges();
+}
+
+void TfBoard::cancelText()
+{
+    if (!textWaiting())
+        return;
+    textLabel_->dismiss();
+    input_.setBlocked(zoomed_ || capturing_);
+    updateInputCatcher();
+    if (!compositing_)
+        rebuildOutline();
 }
 
 void TfBoard::captureWholeScreen() { captureAfterSettling(QRect(), true); }

@@ -47,6 +47,7 @@ public:
 };
 
 class TfIzrez;
+class TextLabelWidget;
 
 class TPassThrough;
 
@@ -114,6 +115,15 @@ public:
     static constexpr int kCaptureSettleMs = 60;
     bool capturing() const { return capturing_; }
 
+    // The text dialog, made when first needed (the toggle code rejects it
+    // with the other open dialogs).
+    QDialog* textDialog() const { return textDialog_; }
+    // A text label waiting for its confirm or cancel.
+    bool textWaiting() const;
+    TextLabelWidget* textLabel() const { return textLabel_; }
+    void confirmText();
+    void cancelText();
+
 signals:
     void toolChanged(int code);
     // A selection's picture, cut to the area inside its frame.
@@ -138,6 +148,7 @@ protected:
     void setBoardCursor(int id) override;
     void selectionMoved(QPoint press, QPoint pointer) override;
     void selectionReleased(QPoint press, QPoint release) override;
+    void textRequested(QPoint at) override;
     bool capturesWholeScreen() const override { return wholeScreenChosen && wholeScreenChosen(); }
     void captureWholeScreen() override;
 
@@ -178,6 +189,8 @@ private:
     QString selectionRatio_;
     std::unique_ptr<TfIzrez> cutOut_;
     bool capturing_ = false;
+    QDialog* textDialog_ = nullptr;
+    TextLabelWidget* textLabel_ = nullptr;
     std::unique_ptr<platform::CompositorWatch> watch_;
     std::unique_ptr<platform::ActiveWindowWatch> activeWatch_;
     std::unique_ptr<platform::InputCatcher> catcher_;

@@ -153,6 +153,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->windowHandle()->setTransientParent(board_->windowHandle());
     settings_ = std::make_unique<TfSettings>(*this);
     addDismisser([this] { settings_->dismiss(); });
+    addDismisser([this] { board_->cancelText(); });
     addDismisser([this] { board_->cutOutFrame().dismiss(); });
     preview_ = std::make_unique<PreviewStandIn>();
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);

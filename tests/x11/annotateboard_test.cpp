@@ -11,6 +11,8 @@
 #include "annotate/shell/traybutton.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/board/selectionactions.h"
+#include "annotate/board/textlabel.h"
+#include "common/ui/textdialog.h"
 #include "annotate/settings/notelsettings.h"
 #include "common/picture/picturefile.h"
 #include "common/ui/dialogs.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -174,6 +177,19 @@ private slots:
                 if (box->standardButtons() & QMessageBox::Yes)
                     return int(answers_.isEmpty() ? QMessageBox::Yes : answers_.takeFirst());
                 return int(QMessageBox::Ok);
+            }
+            if (auto* text = qobject_cast<ui::TfdrawText*>(&d)) {
+                ui::TextDialogState st;
+                st.lines = {"HELLO", "there"};
+                st.fontHeight = -30;
+                st.fontColour = 0;        // black on
+                st.colour = 0x00FFFF;     // yellow
+                st.transparent = false;
+                st.frame = true;
+                st.frameWidth = 6;
+                st.frameColour = 255;     // red
+                text->setState(st);
+                return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);
         });
@@ -373,6 +389,41 @@ private slots:
     }
 
     void selectionActions();
+
+    void textIsPlacedThenStamped()
+    {
+        app_->chooseTool(TextTool);
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(300, 300).x()),
+                               QString::number(at(300, 300).y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(board().textWaiting(), 5000);
+        TextLabelWidget* label = board().textLabel();
+        QCOMPARE(label->pos(), QPoint(300, 300));
+        // Wide enough for its widest line, one line per text line.
+        QVERIFY(label->width() > 40 && label->width() < 400);
+        // The label shows before it is stamped; the board has nothing yet.
+        QVERIFY(shows({302, 302}, 0xFFFF00));
+        QVERIFY(isKey(board().model().drawing().pixel(302, 302)));
+        // A press elsewhere draws nothing while it waits.
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(700, 500).x()),
+                               QString::number(at(700, 500).y()), QStringLiteral("click"), QStringLiteral("1")}));
+        // Confirm: on the layer, with its red frame of 6 − 2 pixels.
+        QList<QToolButton*> buttons = board().findChildren<QToolButton*>();
+        QToolButton* ok = nullptr;
+        for (QToolButton* b : buttons)
+            if (b->toolTip() == QStringLiteral("OK"))
+                ok = b;
+        QVERIFY(ok && ok->isVisible());
+        const QPoint c = ok->mapToGlobal(ok->rect().center());
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
+                               QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!board().textWaiting(), 5000);
+        QCOMPARE(board().model().drawing().pixel(302, 302) & 0xFFFFFF, 0xFFFF00u);
+        QCOMPARE(board().model().drawing().pixel(298, 298) & 0xFFFFFF, 0xFF0000u);
+        QVERIFY(shows({302, 302}, 0xFFFF00));
+        QVERIFY(shows({298, 298}, 0xFF0000));
+        QVERIFY(shows({700, 500}, kPattern));
+        clear();
+    }
 
     void zoomViewMagnifiesTheScreen()
     {
