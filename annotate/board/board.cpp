@@ -1,5 +1,6 @@
 #include "annotate/board/board.h"
 
+#include "annotate/board/cursors.h"
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/passthrough.h"
 #include "annotate/board/textlabel.h"
@@ -347,6 +348,7 @@ void TfBoard::pointer(int kind, const PointerEvent& e, QPoint global)
             }
             return;
         }
+        takeFocusBack();
         input_.press(*this, *hooks_, e, global);
         break;
     case Move: input_.move(*this, e); break;
@@ -490,6 +492,19 @@ void TfBoard::closePage()
     applySeeThrough();
 }
 
+void TfBoard::takeFocusBack()
+{
+    // A press on the board brings it to the front and gives it the focus,
+    // unless the focus is where it was when the tray menu opened.
+    const std::uint32_t active = platform::activeWindow();
+    if (!isVisible() || active == std::uint32_t(winId()))
+        return;
+    if (focusBeforeMenu && active != 0 && active == focusBeforeMenu())
+        return;
+    raise();
+    platform::requestActivation(std::uint32_t(winId()));
+}
+
 void TfBoard::activeWindowChanged(std::uint32_t window)
 {
     // While the presenter draws, a window of another program that covers
@@ -510,16 +525,10 @@ void TfBoard::activeWindowChanged(std::uint32_t window)
 
 void TfBoard::setBoardCursor(int id)
 {
-    switch (id) {
-    case PenCursor:
-    case FreehandCursor:
-    case MarkerCursor: setCursor(Qt::CrossCursor); break;
-    case SelectCursor: setCursor(Qt::CrossCursor); break;
-    case EraserCursor: setCursor(Qt::PointingHandCursor); break;
-    case SprayStartCursor:
-    case SprayingCursor: setCursor(Qt::CrossCursor); break;
-    default: unsetCursor(); break;
-    }
+    if (id == ArrowCursor)
+        unsetCursor();
+    else
+        setCursor(boardCursor(id));
 }
 
 void TfBoard::selectionMoved(QPoint press, QPoint pointer)

@@ -105,6 +105,10 @@ public:
     // Pushes the layers' changes to the window: what changed only.
     void showChanges();
 
+    // The window that had the focus when the tray menu opened: a press does
+    // not take the focus from it.
+    std::function<std::uint32_t()> focusBeforeMenu;
+
     // "Capture the Entire Screen" is chosen: a press with "Select Area"
     // captures the display at once.
     std::function<bool()> wholeScreenChosen;
@@ -163,6 +167,7 @@ private:
     void updatePassThrough();
     void clearSelection();
     void activeWindowChanged(std::uint32_t window);
+    void takeFocusBack();
     // Hides what must not be in the picture, lets the screen repaint, then
     // captures the display and hands on `crop` of it (all when empty).
     void captureAfterSettling(const QRect& crop, bool whole);

@@ -159,6 +159,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
+    board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
     connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);
     connect(board_.get(), &TfBoard::screenCaptured, actions_.get(), &SelectionActions::capturedScreen);
 

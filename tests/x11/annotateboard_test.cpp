@@ -390,6 +390,34 @@ private slots:
 
     void selectionActions();
 
+    void freezeAndCapturePastTheRoot()
+    {
+        // Frozen: the pattern stays on the board when its window goes.
+        app_->chooseTool(PenTool);
+        board().freezeDesktop();
+        QVERIFY(board().model().pageMode());
+        pattern_->hide();
+        QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(pattern_->winId())); }, 5000));
+        QVERIFY(shows({500, 500}, kPattern));
+        QVERIFY(drag({at(100, 300), at(300, 300)}));
+        QVERIFY(shows({200, 300}, colourOf(PenTool)));
+        board().closePage();
+        pattern_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
+        board().raise();
+        QVERIFY(shows({500, 500}, kPattern));
+        clear();
+        // A rectangle partly past the root: the part on it, black beyond,
+        // never a failed read.
+        QRect all;
+        for (const platform::Monitor& m : platform::monitors())
+            all |= m.root;
+        const QSize root = all.size();
+        const QImage past = app_->captureRoot(QRect(root.width() - 100, root.height() - 50, 300, 200));
+        QCOMPARE(past.size(), QSize(300, 200));
+        QCOMPARE(past.pixel(250, 150) & 0xFFFFFF, 0u);
+    }
+
     void textIsPlacedThenStamped()
     {
         app_->chooseTool(TextTool);
