@@ -79,6 +79,10 @@ public:
         }
         if (arrow_) {
             path_ = lastTen(path_);
+            // A quick flick may bring one move only: the head then points
+            // from the press on.
+            if (!path_.empty() && (path_.size() < 2 || path_.front() == path_.back()))
+                path_.insert(path_.begin(), kept_.front());
             if (path_.size() >= 2 && path_.front() != path_.back()) {
                 // Shapes finish with the band's width, w + 1.
                 const Pen pen{colour_, w_ + 1, PenMode::Copy};

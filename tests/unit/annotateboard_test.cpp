@@ -282,6 +282,31 @@ TEST(AnnotateTools, ShapesOnTheLayer)
     EXPECT_TRUE(isKey(a.drawing().pixel(190, 88)));
 }
 
+TEST(AnnotateTools, FreehandArrowEndsInAHead)
+{
+    BoardModel m(QSize(300, 200));
+    setHolder(m, FreehandArrowTool, 3, 0xFF);
+    BoardInput in(m);
+    in.setTool(FreehandArrowTool);
+    Host host;
+    Hooks hooks;
+    stroke(in, host, hooks, {{20, 100}, {100, 100}, {200, 100}, {250, 100}});
+    // Strokes of 15 at 25° back from the tip (250, 100).
+    const HeadEnds e = freehandHeadEnds({{100, 100}, {200, 100}, {250, 100}}, 3);
+    EXPECT_EQ(e[0], QPoint(236, 94));
+    for (const QPoint& p : e)
+        EXPECT_FALSE(isKey(m.drawing().pixel(p))) << p.x() << "," << p.y();
+
+    // One move only (a quick flick): the head points from the press on.
+    BoardModel f(QSize(300, 200));
+    setHolder(f, FreehandArrowTool, 3, 0xFF);
+    BoardInput fin(f);
+    fin.setTool(FreehandArrowTool);
+    stroke(fin, host, hooks, {{20, 100}, {250, 100}});
+    for (const QPoint& p : e)
+        EXPECT_FALSE(isKey(f.drawing().pixel(p))) << p.x() << "," << p.y();
+}
+
 TEST(AnnotateTools, BandsDrawnTwiceLeaveTheLayerAsItWas)
 {
     for (const std::uint32_t colour : {0u, 255u, 0xFFFFFFu}) {

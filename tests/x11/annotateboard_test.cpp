@@ -134,6 +134,14 @@ class AnnotateBoardTest : public QObject {
     {
         return test::waitUntil([&] { return near(rootPixel(at(local.x(), local.y())), colour, tolerance); }, 5000);
     }
+    // With MIROVEX_SHOTS set to a folder, the display as it looks now is
+    // kept there for a person to look at.
+    void keepShot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
+        if (!folder.isEmpty())
+            test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     void clear()
     {
         board().clearAll();
@@ -224,7 +232,8 @@ private slots:
         };
         const Case cases[] = {
             {PenTool, {{100, 300}, {200, 300}, {300, 300}}, {200, 300}},
-            {FreehandArrowTool, {{100, 300}, {200, 300}, {300, 300}}, {250, 300}},
+            // The head's upper stroke ends 40 back at 25° (width 8).
+            {FreehandArrowTool, {{100, 300}, {200, 300}, {300, 300}}, {264, 283}},
             {LineTool, {{100, 300}, {180, 320}, {300, 300}}, {200, 300}},
             {ArrowTool, {{100, 300}, {180, 320}, {300, 300}}, {200, 300}},
             {RectangleTool, {{100, 200}, {150, 250}, {300, 400}}, {200, 200}},
@@ -258,6 +267,7 @@ private slots:
             }
             // The pattern everywhere else.
             QCOMPARE(rootPixel(at(900, 660)), kPattern);
+            keepShot(QStringLiteral("tool%1").arg(c.tool));
             clear();
         }
     }
@@ -278,6 +288,7 @@ private slots:
         app_->chooseTool(PenTool);
         QVERIFY(drag({at(200, 450), at(200, 500), at(200, 550)}));
         QVERIFY(shows({200, 500}, colourOf(PenTool)));
+        keepShot(QStringLiteral("marker"));
         clear();
     }
 
@@ -292,6 +303,7 @@ private slots:
         QVERIFY(shows({250, 200}, colourOf(FloodFillTool)));
         // Outside the rectangle the fill did not reach.
         QCOMPARE(rootPixel(at(500, 200)), kPattern);
+        keepShot(QStringLiteral("fill"));
         board().undo();
         QVERIFY(shows({250, 200}, kPattern));
         QVERIFY(shows({250, 100}, colourOf(RectangleTool)));
@@ -377,6 +389,7 @@ private slots:
         // on the screen, and the toolbar too.
         QVERIFY(shows({200, 400}, colourOf(PenTool)));
         QVERIFY(app_->toolbar().isVisible());
+        keepShot(QStringLiteral("desktop"));
         const QRect bar = app_->toolbar().geometry();
         QVERIFY(test::waitUntil([&] { return rootPixel(bar.center()) != kPattern && rootPixel(bar.topLeft() + QPoint(1, 1)) != kPattern; }, 5000));
         app_->chooseTool(PenTool);
@@ -404,7 +417,9 @@ private slots:
         board().closePage();
         pattern_->show();
         QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
-        board().raise();
+        // The pattern took the focus over the whole display; the board takes
+        // it back.
+        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
         QVERIFY(shows({500, 500}, kPattern));
         clear();
         // A rectangle partly past the root: the part on it, black beyond,
@@ -450,6 +465,7 @@ private slots:
         QVERIFY(shows({302, 302}, 0xFFFF00));
         QVERIFY(shows({298, 298}, 0xFF0000));
         QVERIFY(shows({700, 500}, kPattern));
+        keepShot(QStringLiteral("text"));
         clear();
     }
 
