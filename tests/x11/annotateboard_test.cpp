@@ -631,8 +631,26 @@ void AnnotateBoardTest::selectionActions()
     QCOMPARE(messages_.last(), QStringLiteral("Do you want to print the selected area?"));
     QVERIFY(test::programOutput(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
 
+    // No printer: the message, nothing else.
+    programPrinter().setOutputFileName(QString());
+    programPrinter().setOutputFormat(QPrinter::NativeFormat);
+    programPrinter().setPrinterName(QStringLiteral("no such printer"));
+    answers_ = {QMessageBox::Yes};
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("Selected area cannot be printed. Please select a valid "
+                                                               "printing area or adjust your printing settings."),
+                              10000);
+
     // Mail: the picture as "Mirovex_graphic.jpg", handed to xdg-email as one
-    // argument.
+    // argument. First where that file cannot be written.
+    setAction(notel::Email);
+    const QString blocked = settingsPath(notel::kGraphicFile);
+    QDir().mkpath(blocked + QStringLiteral("/inside"));
+    answers_ = {QMessageBox::Yes};
+    QVERIFY(select({0, 0}, {200, 100}));
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("Error processing attachment"), 10000);
+    QVERIFY(!QFileInfo::exists(tmp_.filePath(QStringLiteral("mail-argv"))));
+    QDir(blocked).removeRecursively();
     setAction(notel::Email);
     answers_ = {QMessageBox::Yes};
     QVERIFY(select({0, 0}, {200, 100}));
