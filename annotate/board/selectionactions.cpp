@@ -104,7 +104,7 @@ bool MailProgram::send(const QString& attachment)
 
 SelectionActions::SelectionActions(notel::MainSettings& settings, QString settingsPath, PreviewSink& preview,
                                    QObject* parent)
-    : QObject(parent), settings_(settings), settingsPath_(std::move(settingsPath)), preview_(preview)
+    : QObject(parent), settings_(settings), settingsPath_(std::move(settingsPath)), preview_(&preview)
 {
 }
 
@@ -146,7 +146,7 @@ void SelectionActions::selected(const QImage& picture)
     if (picture.isNull())
         return;
     switch (settings_.selectType) {
-    case notel::Preview: preview_.showPicture(picture); break;
+    case notel::Preview: preview_->showPicture(picture); break;
     case notel::Save:
         if (!quickSaveFolderExists()) {
             folderMissing();
@@ -169,7 +169,7 @@ void SelectionActions::capturedScreen(const QImage& picture)
     if (picture.isNull())
         return;
     if (settings_.selectType == notel::Preview) {
-        preview_.showPicture(picture);
+        preview_->showPicture(picture);
         return;
     }
     if (!quickSaveFolderExists()) {

@@ -54,6 +54,9 @@ public:
                      QObject* parent = nullptr);
     ~SelectionActions() override;
 
+    // The preview window takes the pictures from the stand-in once it exists.
+    void setPreview(PreviewSink& preview) { preview_ = &preview; }
+
     // The settings window on its quick-save page.
     std::function<void()> openQuickSaveSettings;
 
@@ -83,7 +86,7 @@ private:
 
     notel::MainSettings& settings_;
     QString settingsPath_;
-    PreviewSink& preview_;
+    PreviewSink* preview_;
     MailProgram mail_;
     std::vector<std::future<void>> writes_;
 };
