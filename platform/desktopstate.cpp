@@ -41,6 +41,27 @@ bool compositorRunning()
     return r && r->owner != XCB_WINDOW_NONE;
 }
 
+bool requestActivation(std::uint32_t window)
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window)
+        return false;
+    const xcb_atom_t type = atom(c, "_NET_ACTIVE_WINDOW");
+    if (type == XCB_ATOM_NONE)
+        return false;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = type;
+    e.data.data32[0] = 2; // a pager: the presenter asked for it
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    return true;
+}
+
 std::uint32_t activeWindow()
 {
     xcb_connection_t* c = qtConnection();

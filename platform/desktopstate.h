@@ -16,6 +16,11 @@ bool compositorRunning();
 // none or without a window manager.
 std::uint32_t activeWindow();
 
+// Asks the window manager to activate (focus and raise) `window` as a pager
+// would (_NET_ACTIVE_WINDOW, source 2): honoured even when another program
+// holds the focus, as a presenter's explicit command should be.
+bool requestActivation(std::uint32_t window);
+
 // Holds off the screen saver and display power-off (MIT-SCREEN-SAVER
 // suspend, which also pauses the DPMS timers) for as long as it is held.
 // The hold belongs to our X connection: a crash releases it.

@@ -32,6 +32,25 @@ bool setWindowOutline(std::uint32_t window, const QRegion& region)
     return true;
 }
 
+bool updateWindowOutline(std::uint32_t window, const QRect& area, const QRegion& painted)
+{
+    xcb_connection_t* c = xcb::qtConnection();
+    if (!c || !window || !haveShape(c))
+        return false;
+    const xcb_rectangle_t cut{qint16(area.x()), qint16(area.y()), quint16(area.width()), quint16(area.height())};
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 1,
+                         &cut);
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(std::size_t(painted.rectCount()));
+    for (const QRect& r : painted)
+        rects.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+    if (!rects.empty())
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             std::uint32_t(rects.size()), rects.data());
+    xcb_flush(c);
+    return true;
+}
+
 void moveWindowOutline(std::uint32_t window, int dx, int dy)
 {
     xcb_connection_t* c = xcb::qtConnection();

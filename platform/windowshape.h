@@ -13,6 +13,9 @@ namespace mirovex::platform {
 // Only `region` (window coordinates) of the window is drawn and seen; an
 // empty region hides all of it. False without the Shape extension.
 bool setWindowOutline(std::uint32_t window, const QRegion& region);
+// Changes the outline inside `area` only: what lay there goes, `painted`
+// (inside `area`) comes. Two small requests however large the window.
+bool updateWindowOutline(std::uint32_t window, const QRect& area, const QRegion& painted);
 // Moves the outline set before by (dx, dy).
 void moveWindowOutline(std::uint32_t window, int dx, int dy);
 // The whole window again.

@@ -1,7 +1,10 @@
 #include "annotate/shell/annotateapp.h"
 
 #include "annotate/board/board.h"
+#include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
+#include "annotate/board/selectionactions.h"
+#include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/shell/traybutton.h"
@@ -13,10 +16,12 @@
 #include "platform/hotkeys.h"
 #include "platform/link.h"
 #include "platform/monitors.h"
+#include "platform/screencapture.h"
 #include "platform/singleinstance.h"
 #include "platform/windowstate.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -55,6 +60,48 @@ QIcon trayIcon()
     return QIcon(pm);
 }
 } // namespace
+
+// What the board asks of the windows around it. The tool panel, the
+// toolbar's move and the menus come with their own windows.
+class AppBoardHooks : public BoardHooks {
+public:
+    explicit AppBoardHooks(AnnotateApp& app) : app_(app) {}
+    void toolbarToFront() override
+    {
+        app_.toolbar().setWindowOpacity(1.0);
+        app_.toolbar().raise();
+    }
+    void captureStarts() override
+    {
+        // Hidden, not only transparent: without a compositor a window's
+        // opacity changes nothing on the screen.
+        toolbarWasShown_ = app_.toolbar().isVisible();
+        app_.toolbar().hide();
+    }
+    void captureEnds() override
+    {
+        if (toolbarWasShown_)
+            app_.toolbar().show();
+    }
+    void rightClick(QPoint global) override
+    {
+        // The toolbar comes to the pointer (the tool panel joins it when it
+        // exists).
+        TFloat& bar = app_.toolbar();
+        bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
+        bar.setWindowOpacity(1.0);
+        bar.raise();
+    }
+    void keepToolbarAbove() override
+    {
+        if (app_.toolbar().isVisible())
+            app_.toolbar().raise();
+    }
+
+private:
+    AnnotateApp& app_;
+    bool toolbarWasShown_ = false;
+};
 
 void quitAtOnce()
 {
@@ -101,6 +148,12 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     colourDialog_->load(colourDialogPath()); // missing or damaged: the dialog's defaults
 
     board_ = std::make_unique<TfBoard>();
+    board_->model().holders() = notel::loadHolders(settingsFolder());
+    board_->model().curved = settings_data_.curved;
+    board_->setGridCells(QSize(settings_data_.mrezaX, settings_data_.mrezaY), toolPixel(settings_data_.mrezaBarva));
+    board_->captureScreen = [this](const QRect& root) { return captureRoot(root); };
+    boardHooks_ = std::make_unique<AppBoardHooks>(*this);
+    board_->setHooks(boardHooks_.get());
     trayButton_ = std::make_unique<TfMenu>();
     trayButton_->placeFromSettings();
     float_ = std::make_unique<TFloat>();
@@ -109,6 +162,15 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->windowHandle()->setTransientParent(board_->windowHandle());
     settings_ = std::make_unique<TfSettings>(*this);
     addDismisser([this] { settings_->dismiss(); });
+    addDismisser([this] { board_->cancelText(); });
+    addDismisser([this] { board_->cutOutFrame().dismiss(); });
+    preview_ = std::make_unique<PreviewStandIn>();
+    actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
+    actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
+    board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
+    connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);
+    connect(board_.get(), &TfBoard::screenCaptured, actions_.get(), &SelectionActions::capturedScreen);
 
     connect(trayButton_.get(), &TfMenu::clicked, this, [this] { boardStart(); });
     connect(trayButton_.get(), &TfMenu::doubleClicked, this, [this] { boardStart(); });
@@ -117,10 +179,69 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(trayButton_.get(), &TfMenu::closeRequested, this, &AnnotateApp::closeFromTrayButton);
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
+    makeToolMenu();
     makeTray();
+    float_->addToolMenu(toolMenu_.get());
 }
 
 AnnotateApp::~AnnotateApp() = default;
+
+QImage AnnotateApp::captureRoot(const QRect& root)
+{
+    if (!capture_)
+        capture_ = std::make_unique<platform::ScreenCapture>();
+    if (!capture_->ok())
+        return {};
+    // Only the part on the root can be read; the rest stays black.
+    const QRect onRoot = root.intersected(QRect(QPoint(0, 0), capture_->rootSize()));
+    QImage out(root.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    if (onRoot.isEmpty() || capture_->capture(onRoot, false) != platform::ScreenCapture::Result::Ok)
+        return onRoot.isEmpty() ? out : QImage();
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(onRoot.topLeft() - root.topLeft(), capture_->frame(onRoot.size()));
+    return out;
+}
+
+void AnnotateApp::chooseTool(int code)
+{
+    board_->setTool(code);
+    for (QAction* a : toolGroup_->actions())
+        if (a->data().toInt() == code)
+            a->setChecked(true);
+}
+
+void AnnotateApp::makeToolMenu()
+{
+    // Until the toolbar has its buttons and menus, the tools and the board's
+    // commands are here, in the tray menu and on the grip.
+    toolMenu_ = std::make_unique<QMenu>(QStringLiteral("Tools"));
+    toolGroup_ = new QActionGroup(toolMenu_.get());
+    const std::pair<int, const char*> tools[] = {
+        {PenTool, "Pen"},           {FreehandArrowTool, "Freehand Arrow"}, {MarkerTool, "MArker"},
+        {SprayTool, "Spray"},       {LineTool, "Line"},                    {ArrowTool, "Arrow"},
+        {RectangleTool, "Rectangle"}, {EllipseTool, "Ellipse"},           {FloodFillTool, "Flood Fill"},
+        {EraserTool, "Eraser"},     {TextTool, "Text"},                    {SelectAreaTool, "Select Area"},
+        {DesktopTool, "Desktop"},
+    };
+    for (const auto& [code, name] : tools) {
+        QAction* a = toolMenu_->addAction(QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setData(code);
+        a->setChecked(code == board_->tool());
+        toolGroup_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
+    }
+    toolMenu_->addSeparator();
+    toolMenu_->addAction(QStringLiteral("Undo"), this, [this] { board_->undo(); });
+    QAction* grid = toolMenu_->addAction(QStringLiteral("Grid"));
+    grid->setCheckable(true);
+    connect(grid, &QAction::toggled, this, [this](bool on) { board_->setGrid(on); });
+    QAction* once = toolMenu_->addAction(QStringLiteral("Draw Once"));
+    once->setCheckable(true);
+    connect(once, &QAction::toggled, this, [this](bool on) { board_->model().drawOnce = on; });
+}
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
 {
@@ -173,6 +294,7 @@ void AnnotateApp::makeTray()
     trayMenu_ = std::make_unique<QMenu>();
     QAction* reset = trayMenu_->addAction(QStringLiteral("Reset All Settings"), this, &AnnotateApp::resetAllSettings);
     reset->setVisible(false);
+    trayMenu_->addMenu(toolMenu_.get());
     // Until the toolbar has its own "Settings" button, the settings window
     // is reached from here.
     trayMenu_->addAction(QStringLiteral("Settings"), this, &AnnotateApp::openSettings);

@@ -8,6 +8,7 @@
 #include "common/hotkeys/registry.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -27,6 +29,7 @@ class ColorDialog;
 }
 namespace platform {
 class KeyGrabber;
+class ScreenCapture;
 class SingleInstance;
 namespace link {
 class Receiver;
@@ -36,6 +39,9 @@ class Receiver;
 
 namespace mirovex::annotate {
 
+class AppBoardHooks;
+class PreviewStandIn;
+class SelectionActions;
 class TfBoard;
 class TfMenu;
 class TFloat;
@@ -93,6 +99,16 @@ public:
     bool setHotkeys(const notel::Hotkeys& keys);
     hotkey::Status hotkeyStatus(int slot) const { return registry_->status(slot); }
     platform::KeyGrabber& grabber() { return *grabber_; }
+    // The tool by its code, from the provisional tool menu until the
+    // toolbar has its buttons.
+    void chooseTool(int code);
+    QMenu* toolMenu() { return toolMenu_.get(); }
+    SelectionActions& selectionActions() { return *actions_; }
+    PreviewStandIn& preview() { return *preview_; }
+    // The screen in `root` (root coordinates, clamped to the root), or a null
+    // picture when it cannot be read.
+    QImage captureRoot(const QRect& root);
+
     // The one colour dialog of the program, custom colours included; its
     // state is kept in "color.cld", which the display program shares.
     ui::ColorDialog& colourDialog() { return *colourDialog_; }
@@ -108,6 +124,7 @@ private:
     void onLink(int kind, std::uint32_t value);
     void finishToggle();
     void makeTray();
+    void makeToolMenu();
     void makeHotkeys();
     void hotkeyPressed(int slot);
     void endProgram();
@@ -117,10 +134,16 @@ private:
     std::unique_ptr<TStartForm> control_;
     std::unique_ptr<platform::link::Receiver> receiver_;
     std::unique_ptr<TfBoard> board_;
+    std::unique_ptr<AppBoardHooks> boardHooks_;
+    std::unique_ptr<PreviewStandIn> preview_;
+    std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;
     std::unique_ptr<QMenu> trayMenu_;
+    std::unique_ptr<QMenu> toolMenu_;
+    QActionGroup* toolGroup_ = nullptr;
+    std::unique_ptr<platform::ScreenCapture> capture_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<platform::KeyGrabber> grabber_;
     std::unique_ptr<hotkey::Registry> registry_;

@@ -8,11 +8,20 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace mirovex::annotate {
 
-TFloat::TFloat() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+// The toolbar is not managed by the window manager (override-redirect): a
+// click passed through the board in Desktop mode can focus a full-screen
+// presentation, which the window manager then stacks above every window it
+// manages; the toolbar must stay reachable above it, so it keeps itself at
+// the top.
+TFloat::TFloat()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
 {
+    keepAbove_.setInterval(250);
+    connect(&keepAbove_, &QTimer::timeout, this, [this] { raise(); });
     setObjectName(QStringLiteral("TFloat"));
     setWindowTitle(QStringLiteral("Mirovex Vidizizu"));
     setFixedSize(120, 32);
@@ -20,6 +29,12 @@ TFloat::TFloat() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::Win
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("Minimize to Tray"), this, &TFloat::putAwayRequested);
     menu_->addAction(QStringLiteral("Close Vidizizu"), this, &TFloat::closeRequested);
+}
+
+void TFloat::addToolMenu(QMenu* tools)
+{
+    menu_->insertMenu(menu_->actions().value(0), tools);
+    menu_->insertSeparator(menu_->actions().value(1));
 }
 
 QPoint TFloat::framePos() const { return platform::desktopFrame().fromRoot(pos()); }
@@ -66,6 +81,18 @@ void TFloat::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     if (!dragged_)
         emit putAwayRequested();
+}
+
+void TFloat::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepAbove_.start();
+}
+
+void TFloat::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    keepAbove_.stop();
 }
 
 void TFloat::contextMenuEvent(QContextMenuEvent* event) { menu_->popup(event->globalPos()); }

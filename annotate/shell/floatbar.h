@@ -3,6 +3,7 @@
 // Tray" and "Close Vidizizu". The buttons come with the toolbar itself.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QMenu;
@@ -17,6 +18,8 @@ public:
     QPoint framePos() const;
     void moveToFrame(QPoint p);
     void allowClose() { closeAllowed_ = true; }
+    // The provisional tool menu, on the grip's own menu.
+    void addToolMenu(QMenu* tools);
 
 signals:
     void putAwayRequested();
@@ -29,9 +32,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QMenu* menu_ = nullptr;
+    QTimer keepAbove_;
     QPoint pressGlobal_;
     QPoint pressPos_;
     bool pressed_ = false;

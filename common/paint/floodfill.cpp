@@ -6,7 +6,7 @@
 
 namespace mirovex::paint {
 
-QRect floodFill(QImage& picture, QPoint seed, const Brush& brush)
+QRect floodFill(QImage& picture, QPoint seed, const Brush& brush, Connectivity connectivity)
 {
     if (picture.format() != QImage::Format_RGB32 || !picture.rect().contains(seed) ||
         brush.style == BrushStyle::Clear)
@@ -64,7 +64,10 @@ QRect floodFill(QImage& picture, QPoint seed, const Brush& brush)
             const QRgb* next = row(ny);
             const std::size_t nb = base(ny);
             bool inRun = false;
-            for (int x = x0; x <= x1; ++x) {
+            // Eight neighbours reach one pixel further on either side.
+            const int diag = connectivity == Connectivity::Eight ? 1 : 0;
+            const int from = std::max(0, x0 - diag), to = std::min(w - 1, x1 + diag);
+            for (int x = from; x <= to; ++x) {
                 const bool m = matches(next, nb, x);
                 if (m && !inRun)
                     stack.emplace_back(x, ny);

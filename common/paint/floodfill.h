@@ -14,6 +14,10 @@ namespace mirovex::paint {
 // there. Each pixel is visited once, so a fill in the area's own colour ends
 // like any other. A seed outside the picture, a clear brush or a picture
 // that is not Format_RGB32 paint nothing. Returns the rectangle changed.
-QRect floodFill(QImage& picture, QPoint seed, const Brush& brush);
+//
+// Eight-connected, the area also spreads across corners, so a thin diagonal
+// stroke (whose pixels touch only at corners) is one area.
+enum class Connectivity { Four, Eight };
+QRect floodFill(QImage& picture, QPoint seed, const Brush& brush, Connectivity connectivity = Connectivity::Four);
 
 } // namespace mirovex::paint

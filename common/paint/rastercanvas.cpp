@@ -103,6 +103,14 @@ QRect RasterCanvas::polygon(const QPolygon& points, const Pen& pen, const Brush&
     return draw({Outline::Polygon, r.topLeft(), r.bottomRight(), {}, points}, pen, brush);
 }
 
+QRect RasterCanvas::polyBezier(const QPolygon& points, const Pen& pen)
+{
+    if (points.size() < 4)
+        return {};
+    const QRect r = points.boundingRect();
+    return draw({Outline::Bezier, r.topLeft(), r.bottomRight(), {}, points}, pen, Brush{pen.colour, BrushStyle::Clear});
+}
+
 QRect RasterCanvas::draw(const Shape& s, const Pen& pen, const Brush& brush)
 {
     if (!picture_ || picture_->isNull())
@@ -115,6 +123,7 @@ QRect RasterCanvas::draw(const Shape& s, const Pen& pen, const Brush& brush)
         return {};
     if (s.kind == Outline::Line && w == 1 && s.a == s.b)
         return {};
+    // A curve's controls bound it, so its box is theirs.
     const int margin = w / 2 + 2;
     const QRect area = shapeBox.adjusted(-margin, -margin, margin, margin).intersected(picture_->rect());
     if (area.isEmpty())
@@ -202,6 +211,19 @@ QRect RasterCanvas::draw(const Shape& s, const Pen& pen, const Brush& brush)
         case Outline::RoundRect:
             outline([&](QPointF o) { p.drawRoundedRect(centres.translated(o), rx, ry); });
             break;
+        case Outline::Bezier: {
+            QPainterPath path(QPointF(s.points[0]) + QPointF(0.5, 0.5));
+            for (int i = 1; i + 2 < s.points.size(); i += 3)
+                path.cubicTo(QPointF(s.points[i]) + QPointF(0.5, 0.5), QPointF(s.points[i + 1]) + QPointF(0.5, 0.5),
+                             QPointF(s.points[i + 2]) + QPointF(0.5, 0.5));
+            if (w == 1)
+                p.setPen(QPen(penColour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            else
+                p.setPen(QPen(penColour, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            break;
+        }
         case Outline::Polygon:
             if (w == 1) {
                 for (int i = 0; i < s.points.size(); ++i)

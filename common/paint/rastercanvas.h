@@ -79,13 +79,17 @@ public:
     QRect roundRect(QPoint a, QPoint b, QSize corner, const Pen& pen, const Brush& brush);
     // A closed polygon, filled with the brush and outlined with the pen.
     QRect polygon(const QPolygon& points, const Pen& pen, const Brush& brush);
+    // Cubic Bezier pieces through points[0], then three points per piece
+    // (two controls and an end), stroked with the pen; a count that is not
+    // one more than a multiple of three leaves the last points out.
+    QRect polyBezier(const QPolygon& points, const Pen& pen);
     // The path filled with the brush (no outline), in the given mode.
     QRect fillPath(const QPainterPath& path, const Brush& brush, PenMode mode = PenMode::Copy);
     // Single pixels of one colour, copied; points outside are left out.
     QRect pixels(const std::vector<QPoint>& points, QRgb colour);
 
 private:
-    enum class Outline { Line, Rect, Ellipse, RoundRect, Polygon };
+    enum class Outline { Line, Rect, Ellipse, RoundRect, Polygon, Bezier };
     struct Shape {
         Outline kind;
         QPoint a, b;

@@ -1,0 +1,277 @@
+#include "annotate/board/selectionactions.h"
+
+#include "annotate/board/board.h"
+#include "annotate/board/strokes.h"
+#include "common/picture/picturefile.h"
+#include "common/settings/settingsfolder.h"
+#include "common/ui/dialogs.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
+
+namespace mirovex::annotate {
+
+namespace {
+picture::FileType typeOf(int imgType)
+{
+    switch (imgType) {
+    case 1: return picture::FileType::Png;
+    case 2: return picture::FileType::Bmp;
+    default: return picture::FileType::Jpeg;
+    }
+}
+
+QMessageBox::StandardButton question(const QString& text)
+{
+    ui::Message m;
+    m.caption = notel::kCaption;
+    m.text = text;
+    m.icon = QMessageBox::Question;
+    m.buttons = QMessageBox::Yes | QMessageBox::No;
+    return ui::ask(m);
+}
+} // namespace
+
+QPrinter& programPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+bool printPicture(QPrinter& printer, const QImage& picture)
+{
+    if (picture.isNull() || !printer.isValid())
+        return false;
+    printer.setFullPage(false);
+    printer.setCopyCount(1);
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const PrintPlace place = printPlace(picture.size(), page.size());
+    if (place.target.isEmpty()) {
+        p.end();
+        return false;
+    }
+    p.drawImage(place.target, picture);
+    return p.end();
+}
+
+MailProgram::MailProgram()
+{
+    // Asked on a thread of its own: xdg-mime can take its time.
+    std::packaged_task<bool()> ask([] {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+            return false;
+        QProcess mime;
+        mime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                QStringLiteral("x-scheme-handler/mailto")});
+        if (!mime.waitForFinished(5000)) {
+            mime.kill();
+            mime.waitForFinished(1000);
+            return false;
+        }
+        return mime.exitCode() == 0 && !mime.readAllStandardOutput().trimmed().isEmpty();
+    });
+    available_ = ask.get_future().share();
+    std::thread(std::move(ask)).detach();
+}
+
+bool MailProgram::available()
+{
+    return available_.wait_for(std::chrono::seconds(6)) == std::future_status::ready && available_.get();
+}
+
+bool MailProgram::send(const QString& attachment)
+{
+    if (!available())
+        return false;
+    // An argument list, no shell: the path is one argument whatever it
+    // holds. Some mail programs keep xdg-email running until they close, so
+    // it runs on its own.
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), attachment});
+}
+
+SelectionActions::SelectionActions(notel::MainSettings& settings, QString settingsPath, PreviewSink& preview,
+                                   QObject* parent)
+    : QObject(parent), settings_(settings), settingsPath_(std::move(settingsPath)), preview_(&preview)
+{
+}
+
+SelectionActions::~SelectionActions() { waitForWrites(); }
+
+void SelectionActions::waitForWrites()
+{
+    for (auto& w : writes_)
+        if (w.valid())
+            w.wait();
+    writes_.clear();
+}
+
+void SelectionActions::warn(const QString& text)
+{
+    ui::Message m;
+    m.caption = notel::kCaption;
+    m.text = text;
+    m.icon = QMessageBox::Warning;
+    m.beep = true;
+    ui::ask(m);
+}
+
+bool SelectionActions::quickSaveFolderExists() const
+{
+    const QFileInfo folder(settings_.imageSavePath);
+    return folder.isDir() && folder.isWritable();
+}
+
+void SelectionActions::folderMissing()
+{
+    warn(QStringLiteral("The destination directory does not exist or is not writable."));
+    if (openQuickSaveSettings)
+        openQuickSaveSettings();
+}
+
+void SelectionActions::selected(const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    switch (settings_.selectType) {
+    case notel::Preview: preview_->showPicture(picture); break;
+    case notel::Save:
+        if (!quickSaveFolderExists()) {
+            folderMissing();
+            return;
+        }
+        quickSave(picture);
+        break;
+    case notel::Clipboard:
+        if (!copyToClipboard(picture))
+            warn(QStringLiteral("The selection is not copied to the clipboard."));
+        break;
+    case notel::Print: askAndPrint(picture); break;
+    case notel::Email: askAndMail(picture); break;
+    default: break;
+    }
+}
+
+void SelectionActions::capturedScreen(const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    if (settings_.selectType == notel::Preview) {
+        preview_->showPicture(picture);
+        return;
+    }
+    if (!quickSaveFolderExists()) {
+        folderMissing();
+        return;
+    }
+    // The whole screen is always kept; the chosen action comes on top.
+    const int action = settings_.selectType;
+    QPointer<SelectionActions> self(this);
+    quickSave(picture, [self, action, picture](bool) {
+        if (!self)
+            return;
+        switch (action) {
+        case notel::Clipboard:
+            if (!self->copyToClipboard(picture))
+                self->warn(QStringLiteral("The selection is not copied to the clipboard."));
+            break;
+        case notel::Print: self->askAndPrint(picture); break;
+        case notel::Email: self->askAndMail(picture); break;
+        default: break;
+        }
+    });
+}
+
+void SelectionActions::quickSave(const QImage& picture, std::function<void(bool)> done)
+{
+    if (picture.isNull()) {
+        warn(QStringLiteral("The selection is not saved."));
+        if (done)
+            done(false);
+        return;
+    }
+    const QString path = quickSaveName(settings_.imageSavePath, settings_.imageName, settings_.imageCounter,
+                                       settings_.imgType);
+    if (QFileInfo::exists(path) &&
+        question(QStringLiteral("A file with the same name already exists. Do you want to overwrite it?")) !=
+            QMessageBox::Yes) {
+        if (done)
+            done(false);
+        return;
+    }
+    const picture::FileType type = typeOf(settings_.imgType);
+    QPointer<SelectionActions> self(this);
+    const QImage copy = picture.copy();
+    // Encoded and written off the UI thread; the old file stays until the
+    // new one is complete, and stays for good when writing fails.
+    writes_.push_back(std::async(std::launch::async, [self, copy, path, type, done] {
+        QString why;
+        const bool ok = picture::writePictureFile(path, copy, type, &why);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ok, path, done] {
+                if (!self)
+                    return;
+                if (ok) {
+                    ++self->settings_.imageCounter;
+                    SettingsEdit(self->settingsPath_)
+                        .set(notel::b::imageSavePath, self->settings_.imageSavePath)
+                        .set(notel::b::imageCounter, self->settings_.imageCounter)
+                        .set(notel::b::imageName, self->settings_.imageName)
+                        .set(notel::b::selectType, self->settings_.selectType)
+                        .set(notel::b::imgType, self->settings_.imgType)
+                        .commit();
+                    emit self->saved(path);
+                } else {
+                    self->warn(QStringLiteral("Image not saved."));
+                }
+                if (done)
+                    done(ok);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+bool SelectionActions::copyToClipboard(const QImage& picture)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || picture.isNull())
+        return false;
+    clipboard->setImage(picture.convertToFormat(QImage::Format_RGB32));
+    return clipboard->ownsClipboard();
+}
+
+void SelectionActions::askAndPrint(const QImage& picture)
+{
+    if (question(QStringLiteral("Do you want to print the selected area?")) != QMessageBox::Yes)
+        return;
+    if (!printPicture(programPrinter(), picture))
+        warn(QStringLiteral("Selected area cannot be printed. Please select a valid printing area or adjust your "
+                            "printing settings."));
+}
+
+void SelectionActions::askAndMail(const QImage& picture)
+{
+    if (question(QStringLiteral("Do you want to send the image of the selected area via email?")) != QMessageBox::Yes)
+        return;
+    const QString path = settingsPath(notel::kGraphicFile);
+    if (!picture::writePictureFile(path, picture, picture::FileType::Jpeg)) {
+        warn(QStringLiteral("Error processing attachment"));
+        return;
+    }
+    mail_.send(path);
+}
+
+} // namespace mirovex::annotate

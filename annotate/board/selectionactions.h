@@ -1,0 +1,94 @@
+// What becomes of a selected area or a captured screen: the preview, a
+// quick save under the next numbered name, the clipboard, the program's
+// printer, or a mail with the picture attached, as "SelectType" says.
+#pragma once
+
+#include "annotate/settings/notelsettings.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <future>
+#include <memory>
+
+class QPrinter;
+
+namespace mirovex::annotate {
+
+class PreviewSink;
+
+// Keeps the pictures handed to the preview until the preview window takes
+// them.
+class PreviewStandIn;
+
+// The program's one printer: the system's default until "Printer Setup"
+// chooses another.
+QPrinter& programPrinter();
+
+// Prints `picture` on one page of `printer`, scaled to fit and centred;
+// false when the printer cannot take it.
+bool printPicture(QPrinter& printer, const QImage& picture);
+
+// Whether a mail program takes mailto links and xdg-email is there to hand
+// it a file; asked once, off the UI thread, when first needed.
+class MailProgram {
+public:
+    MailProgram();
+    bool available();
+    // xdg-email with the file attached, started on its own (no shell); false
+    // when no mail program is there or it did not start.
+    bool send(const QString& attachment);
+
+private:
+    std::shared_future<bool> available_;
+};
+
+class SelectionActions : public QObject {
+    Q_OBJECT
+public:
+    // `settings`: the program's settings (quick-save keys, "SelectType"),
+    // written back to `settingsPath` after a save.
+    SelectionActions(notel::MainSettings& settings, QString settingsPath, PreviewSink& preview,
+                     QObject* parent = nullptr);
+    ~SelectionActions() override;
+
+    // The preview window takes the pictures from the stand-in once it exists.
+    void setPreview(PreviewSink& preview) { preview_ = &preview; }
+
+    // The settings window on its quick-save page.
+    std::function<void()> openQuickSaveSettings;
+
+    // A selection's cropped picture.
+    void selected(const QImage& picture);
+    // The whole display, captured.
+    void capturedScreen(const QImage& picture);
+
+    // The steps on their own.
+    // Quick save: the question when the file exists, the file written off
+    // this thread to a temporary name renamed in place, then the counter and
+    // the keys; `done` (may be empty) hears whether a file was written.
+    void quickSave(const QImage& picture, std::function<void(bool)> done = {});
+    bool copyToClipboard(const QImage& picture);
+    void askAndPrint(const QImage& picture);
+    void askAndMail(const QImage& picture);
+    bool quickSaveFolderExists() const;
+    // Waits for writes still running (tests, closing).
+    void waitForWrites();
+
+signals:
+    void saved(const QString& path);
+
+private:
+    void folderMissing();
+    void warn(const QString& text);
+
+    notel::MainSettings& settings_;
+    QString settingsPath_;
+    PreviewSink* preview_;
+    MailProgram mail_;
+    std::vector<std::future<void>> writes_;
+};
+
+} // namespace mirovex::annotate
