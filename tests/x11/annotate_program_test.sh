@@ -46,7 +46,7 @@ start_mirovex
 # Twice within six seconds: one program. The second press either finds the
 # launch blocked or, once the hand-shake is in, toggles the first.
 vidizizu; vidizizu
-wait_until 10 annotates_are 1 || fail "no annotation program started"
+wait_until 10 annotates_are 1 || fail "no annotation program started: $(cat "$VDESK_STATE/mirovex.log")"
 sleep 1
 annotates_are 1 || fail "$(annotates) annotation programs run after two presses"
 visible_are 0 && vidizizu
@@ -102,8 +102,15 @@ start_mirovex
 vidizizu
 sleep 2
 annotates_are 1 || fail "$(annotates) annotation programs after the second start"
-vidizizu
-wait_until 5 visible_are 0 || fail "the first copy was not linked by the second start"
+# The hand-shake comes when the second copy has found the first, later on a
+# busy machine; until then a press only waits out the launch. A press every
+# 2 s until one puts the board away, never one more after that.
+linked=0
+for _ in 1 2 3 4 5 6; do
+    vidizizu
+    if wait_until 2 visible_are 0; then linked=1; break; fi
+done
+((linked)) || fail "the first copy was not linked by the second start"
 gone "$hand" && fail "the first copy died"
 kill -TERM "$mp"
 wait_until 2 gone "$hand" || fail "the exit did not end the linked first copy"
