@@ -477,12 +477,20 @@ void TfBoard::openBlankPage(QRgb colour)
     applySeeThrough();
 }
 
-void TfBoard::freezeDesktop()
+QImage TfBoard::freezeDesktop()
 {
-    const QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
-    if (shot.isNull())
-        return;
-    model_.openPage(0, &shot);
+    // The board's own display, whichever monitor it covers.
+    QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
+    if (shot.isNull() || shot.size() != model_.size())
+        return {};
+    shot = frozenPage(std::move(shot));
+    showPage(shot);
+    return shot;
+}
+
+void TfBoard::showPage(const QImage& picture)
+{
+    model_.openPage(0, &picture);
     applySeeThrough();
 }
 

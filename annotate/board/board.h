@@ -88,7 +88,11 @@ public:
 
     // Page mode: a blank page in `colour`, or the desktop frozen.
     void openBlankPage(QRgb colour);
-    void freezeDesktop();
+    // The board's display captured as the page (a null picture when it
+    // cannot be read); the page as it was frozen.
+    QImage freezeDesktop();
+    // `picture` (of the layers' size, no key-coloured pixels) as the page.
+    void showPage(const QImage& picture);
     void closePage();
 
     // The window's mode: alpha with a compositor, a shape without.

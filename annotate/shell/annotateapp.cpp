@@ -1,6 +1,8 @@
 #include "annotate/shell/annotateapp.h"
 
 #include "annotate/board/board.h"
+#include "annotate/commands/boardcommands.h"
+#include "annotate/commands/hotkeycommands.h"
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
@@ -157,6 +159,9 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     addDismisser([this] { board_->cutOutFrame().dismiss(); });
     preview_ = std::make_unique<PreviewStandIn>();
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
+    commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *preview_, notel::pathA());
+    commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
+    commands_->showToolbar = [this](bool on) { float_->setVisible(on); };
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
@@ -224,14 +229,6 @@ void AnnotateApp::makeToolMenu()
         toolGroup_->addAction(a);
         connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
     }
-    toolMenu_->addSeparator();
-    toolMenu_->addAction(QStringLiteral("Undo"), this, [this] { board_->undo(); });
-    QAction* grid = toolMenu_->addAction(QStringLiteral("Grid"));
-    grid->setCheckable(true);
-    connect(grid, &QAction::toggled, this, [this](bool on) { board_->setGrid(on); });
-    QAction* once = toolMenu_->addAction(QStringLiteral("Draw Once"));
-    once->setCheckable(true);
-    connect(once, &QAction::toggled, this, [this](bool on) { board_->model().drawOnce = on; });
 }
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
@@ -311,11 +308,11 @@ void AnnotateApp::makeHotkeys()
 {
     grabber_ = std::make_unique<platform::KeyGrabber>();
     registry_ = std::make_unique<hotkey::Registry>(*grabber_);
-    const int show = notel::hotkeySlot("HotKey16");
-    const int settings = notel::hotkeySlot("HotKey220");
     // Only slots whose command exists take their key from other programs.
-    for (int i = 0; i < notel::kHotkeySlots; ++i)
-        registry_->addSlot(i == show || i == settings);
+    for (int i = 0; i < notel::kHotkeySlots; ++i) {
+        const auto command = hotkeyCommand(i);
+        registry_->addSlot(command && (command->action != HotkeyAction::Stamp || bool(openStamps)));
+    }
     hotkeys_ = notel::loadHotkeys(notel::hotkeyPath());
     registry_->setKeys({hotkeys_.keys.begin(), hotkeys_.keys.end()});
     connect(grabber_.get(), &platform::KeyGrabber::pressed, this, [this](const hotkey::Shortcut& key, bool repeat) {
@@ -336,15 +333,25 @@ bool AnnotateApp::setHotkeys(const notel::Hotkeys& keys)
 
 void AnnotateApp::hotkeyPressed(int slot)
 {
+    const auto command = hotkeyCommand(slot);
     // A dialog is open: commands wait until it is answered.
-    if (ui::busy())
+    if (!command || !hotkeyActs(*command, float_->isVisible(), ui::busy() || commands_->freezing()))
         return;
-    if (slot == notel::hotkeySlot("HotKey16")) {
+    HotkeyTarget t;
+    t.tool = [this] { return board_->tool(); };
+    t.chooseTool = [this](int code) { chooseTool(code); };
+    t.openStamps = openStamps;
+    t.clearAll = [this] { commands_->clearAll(); };
+    t.undo = [this] { commands_->undo(); };
+    t.toggleDrawOnce = [this] { commands_->setDrawOnce(!commands_->drawOnce()); };
+    t.showToolbar = [this] {
         boardStart();
         float_->raise();
-    } else if (slot == notel::hotkeySlot("HotKey220")) {
-        openSettings();
-    }
+    };
+    t.toggleGrid = [this] { board_->setGrid(!board_->grid()); };
+    t.openSettings = [this] { openSettings(); };
+    t.toggleFreeze = [this] { commands_->toggleFreeze(); };
+    runHotkey(*command, t);
 }
 
 void AnnotateApp::finishStart()

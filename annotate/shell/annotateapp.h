@@ -40,6 +40,7 @@ class Receiver;
 namespace mirovex::annotate {
 
 class AppBoardHooks;
+class BoardCommands;
 class PreviewStandIn;
 class SelectionActions;
 class TfBoard;
@@ -105,9 +106,14 @@ public:
     QMenu* toolMenu() { return toolMenu_.get(); }
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
+    BoardCommands& commands() { return *commands_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
+
+    // Opens the Stamps window (the "Stamp" hotkey's command); its slot
+    // takes no key while this is empty.
+    std::function<void()> openStamps;
 
     // The one colour dialog of the program, custom colours included; its
     // state is kept in "color.cld", which the display program shares.
@@ -137,6 +143,7 @@ private:
     std::unique_ptr<AppBoardHooks> boardHooks_;
     std::unique_ptr<PreviewStandIn> preview_;
     std::unique_ptr<SelectionActions> actions_;
+    std::unique_ptr<BoardCommands> commands_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;

@@ -1,0 +1,325 @@
+// The board's commands and the annotation program's hotkeys on a private
+// desktop: the program in this process over a window of one colour, real
+// keys (xdotool) and the root read back.
+#include "annotate/board/board.h"
+#include "annotate/board/boardmodel.h"
+#include "annotate/commands/boardcommands.h"
+#include "annotate/settings/notelhotkeys.h"
+#include "annotate/settings/notelsettings.h"
+#include "annotate/shell/annotateapp.h"
+#include "annotate/shell/floatbar.h"
+#include "annotate/shell/traybutton.h"
+#include "common/settings/settingsfile.h"
+#include "common/settings/settingsfolder.h"
+#include "common/ui/dialogs.h"
+#include "platform/monitors.h"
+#include "tests/support/xreadback.h"
+
+#include <QColorDialog>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+using namespace mirovex;
+using namespace mirovex::annotate;
+
+namespace {
+
+constexpr QRgb kPattern = 0x20A040;
+
+class PatternWindow : public QWidget {
+public:
+    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
+};
+
+// Another X client holding a key on the root, as another program would.
+class OtherClient {
+public:
+    OtherClient() : c_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        symbols_ = xcb_key_symbols_alloc(c_);
+    }
+    ~OtherClient()
+    {
+        xcb_key_symbols_free(symbols_);
+        xcb_disconnect(c_);
+    }
+    bool grab(xcb_keysym_t sym, std::uint16_t mods)
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, sym);
+        if (!codes)
+            return false;
+        xcb_generic_error_t* e = xcb_request_check(
+            c_, xcb_grab_key_checked(c_, 0, root_, mods, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(codes);
+        const bool ok = !e;
+        std::free(e);
+        return ok;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    xcb_key_symbols_t* symbols_ = nullptr;
+};
+
+bool near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QRgb rootPixel(QPoint p)
+{
+    const QImage img = test::grabRoot(QRect(p, QSize(1, 1)));
+    return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
+}
+
+bool press(const QString& keys) { return test::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
+
+bool drag(QPoint a, QPoint b)
+{
+    return test::xdotool({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                          QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2),
+                          QStringLiteral("mousemove"), QString::number(b.x()), QString::number(b.y()),
+                          QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class AnnotateCommandsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AnnotateApp> app_;
+    std::unique_ptr<PatternWindow> pattern_;
+    std::unique_ptr<OtherClient> other_;
+    QRect display_;
+    // How the next dialogs answer, in turn: accepted or not, and whether
+    // the Clear All box gets ticked. Dialogs seen are counted.
+    QList<std::pair<bool, bool>> answers_;
+    int dialogs_ = 0;
+    QColor pageColour_ = Qt::white;
+
+    TfBoard& board() { return app_->board(); }
+    BoardCommands& commands() { return app_->commands(); }
+    QPoint at(int x, int y) const { return display_.topLeft() + QPoint(x, y); }
+    bool shows(QPoint local, QRgb colour)
+    {
+        return test::waitUntil([&] { return near(rootPixel(at(local.x(), local.y())), colour); }, 5000);
+    }
+    void keepShot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
+        if (!folder.isEmpty())
+            test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    QRgb penColour() { return board().model().colourOf(PenTool) & 0xFFFFFF; }
+    bool optDelete() { return SettingsFile(notel::pathA()).read(notel::a::optDelete); }
+
+private slots:
+    void initTestCase()
+    {
+        QDir().mkpath(settingsFolder());
+        // Ctrl+Alt+K is held by another program before we start.
+        other_ = std::make_unique<OtherClient>();
+        QVERIFY(other_->grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+        QFile keys(notel::hotkeyPath());
+        QVERIFY(keys.open(QIODevice::WriteOnly));
+        keys.write("[Options]\nHotKey2=Ctrl+Alt+K\nHotKey6=Ctrl+Alt+P\nHotKey15=Ctrl+Alt+E\n"
+                   "HotKey16=Ctrl+Alt+S\nHotKey300=Ctrl+Alt+F\n");
+        keys.close();
+        ui::setModalRunner([this](QDialog& d) {
+            ++dialogs_;
+            const auto [accept, tick] = answers_.isEmpty() ? std::pair{true, false} : answers_.takeFirst();
+            if (auto* clear = qobject_cast<TClearAllDialog*>(&d))
+                clear->dontShowAgain().setChecked(tick);
+            if (auto* colour = qobject_cast<QColorDialog*>(&d))
+                colour->setCurrentColor(pageColour_);
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        app_ = std::make_unique<AnnotateApp>(std::nullopt, nullptr);
+        const platform::Monitor m = platform::monitors().last();
+        app_->trayButton().moveToFrame(m.frame.topLeft() + QPoint(40, 40));
+        display_ = m.root;
+        pattern_ = std::make_unique<PatternWindow>();
+        pattern_->setGeometry(display_);
+        pattern_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
+        app_->finishStart();
+        QTRY_VERIFY_WITH_TIMEOUT(board().isVisible() && board().geometry() == display_, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(&board()));
+        QVERIFY(shows({300, 300}, kPattern));
+    }
+
+    void hotkeysActOnlyWhileTheToolbarShows()
+    {
+        QCOMPARE(app_->hotkeyStatus(notel::hotkeySlot("HotKey2")), hotkey::Status::TakenByProgram);
+        QCOMPARE(app_->hotkeyStatus(notel::hotkeySlot("HotKey6")), hotkey::Status::Registered);
+        app_->chooseTool(MarkerTool);
+        QVERIFY(press(QStringLiteral("ctrl+alt+p")));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(PenTool), 5000);
+        // Pressed again on the current tool: back to Desktop.
+        QVERIFY(press(QStringLiteral("ctrl+alt+p")));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(DesktopTool), 5000);
+        // Put away, the pen key changes nothing.
+        app_->putAway();
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->toolbar().isVisible(), 5000);
+        QVERIFY(press(QStringLiteral("ctrl+alt+e")));
+        QVERIFY(press(QStringLiteral("ctrl+alt+p")));
+        // "Show Toolbar" acts always and brings board and toolbar back; the
+        // keys before it were handled in order and did nothing.
+        QVERIFY(press(QStringLiteral("ctrl+alt+s")));
+        QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible() && board().isVisible(), 5000);
+        QCOMPARE(board().tool(), int(DesktopTool));
+        QVERIFY(press(QStringLiteral("ctrl+alt+e")));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(EraserTool), 5000);
+        // The key another program holds stays silent: our drawing stays.
+        app_->chooseTool(PenTool);
+        QVERIFY(drag(at(100, 100), at(300, 100)));
+        QVERIFY(shows({200, 100}, penColour()));
+        const int before = dialogs_;
+        QVERIFY(press(QStringLiteral("ctrl+alt+k")));
+        QVERIFY(press(QStringLiteral("ctrl+alt+e")));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(EraserTool), 5000);
+        QCOMPARE(dialogs_, before);
+        QVERIFY(shows({200, 100}, penColour()));
+    }
+
+    void clearAllAsksUntilTheBoxIsTicked()
+    {
+        app_->chooseTool(PenTool);
+        QVERIFY(drag(at(100, 200), at(300, 200)));
+        QVERIFY(shows({200, 200}, penColour()));
+        QVERIFY(!optDelete());
+        // Ticked and "No": nothing cleared, the box remembered.
+        answers_ = {{false, true}};
+        const int before = dialogs_;
+        QVERIFY(!commands().clearAll());
+        QCOMPARE(dialogs_, before + 1);
+        QVERIFY(optDelete());
+        QVERIFY(shows({200, 200}, penColour()));
+        // The next clear goes without asking.
+        QVERIFY(commands().clearAll());
+        QCOMPARE(dialogs_, before + 1);
+        QVERIFY(shows({200, 200}, kPattern));
+        QVERIFY(shows({200, 100}, kPattern));
+        QCOMPARE(board().model().size(), display_.size());
+    }
+
+    void blankPageThenUndoDoesNothing()
+    {
+        pageColour_ = QColor(0x30, 0x60, 0xC0);
+        QVERIFY(commands().newBlankPage());
+        QVERIFY(board().model().pageMode());
+        QVERIFY(shows({400, 400}, 0x3060C0));
+        keepShot(QStringLiteral("blank-page"));
+        commands().undo();
+        QCOMPARE(board().model().history().count(), 0);
+        QVERIFY(shows({400, 400}, 0x3060C0));
+        // Close Blank Page asks first: "No" keeps the page (asked again
+        // since the box is cleared).
+        QVERIFY(writeSetting(notel::pathA(), notel::a::optDelete, false));
+        answers_ = {{false, false}};
+        QVERIFY(!commands().closeBlankPage());
+        QVERIFY(board().model().pageMode());
+        QVERIFY(shows({400, 400}, 0x3060C0));
+        answers_ = {{true, false}};
+        QVERIFY(commands().closeBlankPage());
+        QVERIFY(!board().model().pageMode());
+        QVERIFY(shows({400, 400}, kPattern));
+    }
+
+    void freezeKeepsTheDesktopUntilConfirmedOff()
+    {
+        app_->chooseTool(PenTool);
+        QVERIFY(drag(at(100, 300), at(300, 300)));
+        QVERIFY(shows({200, 300}, penColour()));
+        QVERIFY(press(QStringLiteral("ctrl+alt+f")));
+        QTRY_VERIFY_WITH_TIMEOUT(commands().frozen(), 5000);
+        QVERIFY(app_->toolbar().isVisible());
+        // The pattern window goes; the frozen page still shows it, and the
+        // stroke that was on screen is part of the page.
+        pattern_->hide();
+        QVERIFY(shows({500, 500}, kPattern));
+        QVERIFY(shows({200, 300}, penColour()));
+        QCOMPARE(board().model().history().count(), 0);
+        for (int y : {350, 400, 450})
+            QVERIFY(drag(at(100, y), at(300, y)));
+        QVERIFY(shows({200, 450}, penColour()));
+        keepShot(QStringLiteral("frozen-desktop"));
+        // Clear All while frozen puts the frozen picture back.
+        answers_ = {{true, false}};
+        QVERIFY(commands().clearAll());
+        QVERIFY(shows({200, 450}, kPattern));
+        QVERIFY(shows({200, 300}, penColour()));
+        QVERIFY(commands().frozen());
+        // Off: "No" keeps the frozen page.
+        QVERIFY(drag(at(100, 400), at(300, 400)));
+        answers_ = {{false, false}};
+        QVERIFY(press(QStringLiteral("ctrl+alt+f")));
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.isEmpty(), 5000);
+        QVERIFY(commands().frozen());
+        QVERIFY(shows({200, 400}, penColour()));
+        QVERIFY(shows({500, 500}, kPattern));
+        // "Yes": the live desktop shows through again.
+        answers_ = {{true, false}};
+        QVERIFY(press(QStringLiteral("ctrl+alt+f")));
+        QTRY_VERIFY_WITH_TIMEOUT(!commands().frozen(), 5000);
+        QVERIFY(!board().model().pageMode());
+        QVERIFY(test::waitUntil([&] { return !near(rootPixel(at(500, 500)), kPattern); }, 5000));
+        QVERIFY(!near(rootPixel(at(200, 400)), penColour()));
+        pattern_->show();
+        QVERIFY(shows({500, 500}, kPattern));
+    }
+
+    void exportSketchLeavesTheLayers()
+    {
+        app_->chooseTool(PenTool);
+        QVERIFY(drag(at(100, 500), at(300, 500)));
+        QVERIFY(shows({200, 500}, penColour()));
+        const QImage drawing = board().model().drawing().copy();
+        const int shown = app_->preview().count;
+        commands().exportSketch();
+        QCOMPARE(app_->preview().count, shown + 1);
+        QCOMPARE(app_->preview().last.size(), display_.size());
+        QCOMPARE(app_->preview().last.pixel(600, 600) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(app_->preview().last.pixel(200, 500) & 0xFFFFFF, penColour());
+        // The presenter's drawing keeps its corner: nothing is painted there.
+        QCOMPARE(app_->preview().last.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(board().model().drawing(), drawing);
+    }
+
+    void openImagesFolder()
+    {
+        QList<QUrl> opened;
+        commands().openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        QString messages;
+        const auto runner = ui::setModalRunner([&](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d))
+                messages = box->text();
+            return int(QDialog::Accepted);
+        });
+        app_->settings().imageSavePath = settingsFolder() + QStringLiteral("/no-such-folder/");
+        QVERIFY(!commands().openImagesFolder());
+        QCOMPARE(messages, QStringLiteral("The destination directory does not exist."));
+        app_->settings().imageSavePath = settingsFolder() + QLatin1Char('/');
+        QVERIFY(commands().openImagesFolder());
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(settingsFolder() + QLatin1Char('/'))});
+        ui::setModalRunner(runner);
+    }
+};
+
+QTEST_MAIN(AnnotateCommandsTest)
+#include "annotatecommands_test.moc"
