@@ -500,6 +500,25 @@ void TfBoard::closePage()
     applySeeThrough();
 }
 
+void TfBoard::stampRequested(QPoint at)
+{
+    const BoardStamp* stamp = currentStamp ? currentStamp() : nullptr;
+    if (!stamp || stamp->image.isNull())
+        return;
+    // A sequence stamp re-arms after a while: a double click places one.
+    if (stamp->sequence && sinceSequenceStamp_.isValid() && sinceSequenceStamp_.elapsed() < kStampRearmMs)
+        return;
+    model_.pushSnapshot();
+    if (placeStamp(model_, at, *stamp).isEmpty())
+        return;
+    showChanges();
+    if (stamp->sequence) {
+        sinceSequenceStamp_.start();
+        if (sequenceStampPlaced)
+            sequenceStampPlaced();
+    }
+}
+
 void TfBoard::takeFocusBack()
 {
     // A press on the board brings it to the front and gives it the focus,

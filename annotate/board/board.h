@@ -9,8 +9,10 @@
 #pragma once
 
 #include "annotate/board/boardmodel.h"
+#include "annotate/board/stampplace.h"
 #include "annotate/board/tools.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -123,6 +125,11 @@ public:
     static constexpr int kCaptureSettleMs = 60;
     bool capturing() const { return capturing_; }
 
+    // The stamp the Stamp tool places (null: none chosen yet), and what
+    // follows a sequence stamp's placement (the sequence advances).
+    std::function<const BoardStamp*()> currentStamp;
+    std::function<void()> sequenceStampPlaced;
+
     // The text dialog, made when first needed (the toggle code rejects it
     // with the other open dialogs).
     QDialog* textDialog() const { return textDialog_; }
@@ -157,6 +164,7 @@ protected:
     void selectionMoved(QPoint press, QPoint pointer) override;
     void selectionReleased(QPoint press, QPoint release) override;
     void textRequested(QPoint at) override;
+    void stampRequested(QPoint at) override;
     bool capturesWholeScreen() const override { return wholeScreenChosen && wholeScreenChosen(); }
     void captureWholeScreen() override;
 
@@ -198,6 +206,7 @@ private:
     QString selectionRatio_;
     std::unique_ptr<TfIzrez> cutOut_;
     bool capturing_ = false;
+    QElapsedTimer sinceSequenceStamp_;
     QDialog* textDialog_ = nullptr;
     TextLabelWidget* textLabel_ = nullptr;
     std::unique_ptr<platform::CompositorWatch> watch_;

@@ -3,6 +3,7 @@
 #include "annotate/board/board.h"
 #include "annotate/commands/boardcommands.h"
 #include "annotate/commands/hotkeycommands.h"
+#include "annotate/stamps/stampswindow.h"
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
@@ -85,6 +86,7 @@ public:
         if (toolbarWasShown_)
             app_.toolbar().show();
     }
+    void stampsWindow() override { app_.openStamps(); }
     void keepToolbarAbove() override
     {
         if (app_.toolbar().isVisible())
@@ -162,6 +164,12 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *preview_, notel::pathA());
     commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
     commands_->showToolbar = [this](bool on) { float_->setVisible(on); };
+    stamps_ = std::make_unique<TfTisk>(settings_data_, notel::pathB());
+    stamps_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, stamps_.get()); };
+    board_->currentStamp = [this] { return stamps_->stamp(); };
+    board_->sequenceStampPlaced = [this] { stamps_->advance(); };
+    // The Stamps window closes first, its sequence dialogs with it.
+    dismissers_.insert(dismissers_.begin(), [this] { stamps_->dismiss(); });
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
@@ -200,6 +208,14 @@ QImage AnnotateApp::captureRoot(const QRect& root)
     return out;
 }
 
+void AnnotateApp::openStamps()
+{
+    if (ui::busy())
+        return;
+    if (stamps_->choose())
+        chooseTool(StampTool);
+}
+
 void AnnotateApp::chooseTool(int code)
 {
     board_->setTool(code);
@@ -229,6 +245,16 @@ void AnnotateApp::makeToolMenu()
         toolGroup_->addAction(a);
         connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
     }
+    // Stamp is chosen through its window.
+    QAction* stamp = toolMenu_->addAction(QStringLiteral("Stamp"));
+    stamp->setCheckable(true);
+    stamp->setData(int(StampTool));
+    toolGroup_->addAction(stamp);
+    connect(stamp, &QAction::triggered, this, [this] {
+        openStamps();
+        for (QAction* a : toolGroup_->actions())
+            a->setChecked(a->data().toInt() == board_->tool());
+    });
 }
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
@@ -311,7 +337,7 @@ void AnnotateApp::makeHotkeys()
     // Only slots whose command exists take their key from other programs.
     for (int i = 0; i < notel::kHotkeySlots; ++i) {
         const auto command = hotkeyCommand(i);
-        registry_->addSlot(command && (command->action != HotkeyAction::Stamp || bool(openStamps)));
+        registry_->addSlot(command.has_value());
     }
     hotkeys_ = notel::loadHotkeys(notel::hotkeyPath());
     registry_->setKeys({hotkeys_.keys.begin(), hotkeys_.keys.end()});
@@ -340,7 +366,7 @@ void AnnotateApp::hotkeyPressed(int slot)
     HotkeyTarget t;
     t.tool = [this] { return board_->tool(); };
     t.chooseTool = [this](int code) { chooseTool(code); };
-    t.openStamps = openStamps;
+    t.openStamps = [this] { openStamps(); };
     t.clearAll = [this] { commands_->clearAll(); };
     t.undo = [this] { commands_->undo(); };
     t.toggleDrawOnce = [this] { commands_->setDrawOnce(!commands_->drawOnce()); };

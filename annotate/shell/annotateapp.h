@@ -47,6 +47,7 @@ class TfBoard;
 class TfMenu;
 class TFloat;
 class TfSettings;
+class TfTisk;
 
 // The control window: never shown; its window id is the address the
 // display program sends to, marked with the annotation role.
@@ -107,13 +108,13 @@ public:
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
     BoardCommands& commands() { return *commands_; }
+    TfTisk& stamps() { return *stamps_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
 
-    // Opens the Stamps window (the "Stamp" hotkey's command); its slot
-    // takes no key while this is empty.
-    std::function<void()> openStamps;
+    // The Stamps window; OK makes Stamp the tool.
+    void openStamps();
 
     // The one colour dialog of the program, custom colours included; its
     // state is kept in "color.cld", which the display program shares.
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<PreviewStandIn> preview_;
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<BoardCommands> commands_;
+    std::unique_ptr<TfTisk> stamps_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;

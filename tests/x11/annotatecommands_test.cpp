@@ -9,6 +9,7 @@
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/traybutton.h"
+#include "annotate/stamps/stampswindow.h"
 #include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
@@ -17,6 +18,8 @@
 
 #include <QColorDialog>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -108,6 +111,8 @@ class AnnotateCommandsTest : public QObject {
     QList<std::pair<bool, bool>> answers_;
     int dialogs_ = 0;
     QColor pageColour_ = Qt::white;
+    // Answers the Stamps window and its dialogs (first, when set).
+    std::function<int(QDialog&)> stampsRunner_;
 
     TfBoard& board() { return app_->board(); }
     BoardCommands& commands() { return app_->commands(); }
@@ -139,6 +144,9 @@ private slots:
         keys.close();
         ui::setModalRunner([this](QDialog& d) {
             ++dialogs_;
+            if (stampsRunner_ && (qobject_cast<TfTisk*>(&d) || qobject_cast<TNumberDialog*>(&d) ||
+                                  qobject_cast<TLetterDialog*>(&d)))
+                return stampsRunner_(d);
             const auto [accept, tick] = answers_.isEmpty() ? std::pair{true, false} : answers_.takeFirst();
             if (auto* clear = qobject_cast<TClearAllDialog*>(&d))
                 clear->dontShowAgain().setChecked(tick);
@@ -296,6 +304,113 @@ private slots:
         // The presenter's drawing keeps its corner: nothing is painted there.
         QCOMPARE(app_->preview().last.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
         QCOMPARE(board().model().drawing(), drawing);
+    }
+
+    void numberStampsFollowEachOtherAfterTheRearm()
+    {
+        // The window: the number at 98, size 60, blue on yellow.
+        stampsRunner_ = [this](QDialog& d) {
+            if (auto* n = qobject_cast<TNumberDialog*>(&d)) {
+                n->edit().setText(QStringLiteral("98"));
+                return int(QDialog::Accepted);
+            }
+            auto& tisk = static_cast<TfTisk&>(d);
+            tisk.chooseSymbol(kSymbolCount); // the number
+            tisk.setStampColour(0xFF0000);   // blue, as stored
+            tisk.setBackgroundColour(0x00FFFF); // yellow, as stored
+            tisk.setSize(60);
+            const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
+            if (!folder.isEmpty()) {
+                tisk.show();
+                tisk.grab().save(folder + QStringLiteral("/stamps-window.png"));
+                tisk.hide();
+            }
+            return int(QDialog::Accepted);
+        };
+        app_->openStamps();
+        QCOMPARE(board().tool(), int(StampTool));
+        QCOMPARE(app_->stamps().counter(), 98);
+        QVERIFY(app_->stamps().stamp() && app_->stamps().stamp()->sequence);
+        QElapsedTimer since;
+        auto click = [&](int x, int y, int times) {
+            return test::xdotool({QStringLiteral("mousemove"), QString::number(at(x, y).x()),
+                                  QString::number(at(x, y).y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                  QString::number(times), QStringLiteral("--delay"), QStringLiteral("80"),
+                                  QStringLiteral("1")});
+        };
+        for (int i = 0; i < 3; ++i) {
+            if (since.isValid())
+                QVERIFY(test::waitUntil([&] { return since.elapsed() > 600; }, 2000));
+            QVERIFY(click(100 + 100 * i, 700, 1));
+            QTRY_COMPARE_WITH_TIMEOUT(app_->stamps().counter(), 99 + i, 5000);
+            since.start();
+            // Blue digits on a yellow square, bottom-left at the click.
+            QVERIFY(shows({100 + 100 * i + 3, 690}, 0xFFFF00));
+        }
+        const QImage placed = board().model().drawing().copy(QRect(100, 641, 260, 60));
+        int blue = 0;
+        for (int y = 0; y < placed.height(); ++y)
+            for (int x = 0; x < placed.width(); ++x)
+                blue += (placed.pixel(x, y) & 0xFFFFFF) == 0x0000FF;
+        QVERIFY(blue > 100);
+        keepShot(QStringLiteral("number-stamps"));
+        // Two clicks within the re-arm place one.
+        QVERIFY(test::waitUntil([&] { return since.elapsed() > 600; }, 2000));
+        QVERIFY(click(500, 700, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(app_->stamps().counter(), 102, 5000);
+        since.start();
+        QVERIFY(test::waitUntil([&] { return since.elapsed() > 1000; }, 3000));
+        QCOMPARE(app_->stamps().counter(), 102);
+
+        // "Restart Sequence...": preset to what comes next, OK makes 5 next.
+        QString preset;
+        stampsRunner_ = [&](QDialog& d) {
+            auto* n = qobject_cast<TNumberDialog*>(&d);
+            if (!n)
+                return int(QDialog::Rejected);
+            preset = n->edit().text();
+            n->edit().setText(QStringLiteral("5"));
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(app_->stamps().restartSequence());
+        QCOMPARE(preset, QStringLiteral("102"));
+        QCOMPARE(app_->stamps().counter(), 5);
+        QVERIFY(test::waitUntil([&] { return since.elapsed() > 600; }, 2000));
+        QVERIFY(click(700, 700, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(app_->stamps().counter(), 6, 5000);
+        since.start();
+
+        // Letters: every kind looked at, then a symbol.
+        stampsRunner_ = [](QDialog& d) {
+            if (auto* l = qobject_cast<TLetterDialog*>(&d)) {
+                l->edit().setText(QStringLiteral("X"));
+                return int(QDialog::Accepted);
+            }
+            static_cast<TfTisk&>(d).chooseSymbol(kSymbolCount + 1);
+            return int(QDialog::Accepted);
+        };
+        app_->openStamps();
+        QCOMPARE(app_->stamps().letter(), int('X'));
+        QVERIFY(test::waitUntil([&] { return since.elapsed() > 600; }, 2000));
+        QVERIFY(click(900, 700, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(app_->stamps().letter(), int('Y'), 5000);
+        stampsRunner_ = [](QDialog& d) {
+            static_cast<TfTisk&>(d).chooseSymbol(2);
+            return int(QDialog::Accepted);
+        };
+        app_->openStamps();
+        QVERIFY(!app_->stamps().stamp()->sequence);
+        QVERIFY(click(1000, 700, 2));
+        QVERIFY(shows({1000 + 3, 690}, 0xFFFF00));
+        keepShot(QStringLiteral("stamps"));
+        // The size, colours and place were written when the window closed.
+        const SettingsFile b(notel::pathB());
+        QCOMPARE(b.readInt("General", "Velikost", 0), 60);
+        QCOMPARE(b.readInt("General", "s1", 0), 0xFF0000);
+        QCOMPARE(b.readInt("General", "s11", 0), 0x00FFFF);
+        stampsRunner_ = nullptr;
+        answers_ = {{true, false}};
+        QVERIFY(commands().clearAll());
     }
 
     void openImagesFolder()
