@@ -3,6 +3,7 @@
 #include "annotate/board/board.h"
 #include "annotate/commands/boardcommands.h"
 #include "annotate/commands/hotkeycommands.h"
+#include "annotate/commands/menus.h"
 #include "annotate/stamps/stampswindow.h"
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
@@ -33,6 +34,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QWindow>
 
 #include <cstdio>
@@ -87,6 +89,7 @@ public:
             app_.toolbar().show();
     }
     void stampsWindow() override { app_.openStamps(); }
+    void selectionMenu(QPoint global) override { app_.selectionMenu().popup(global); }
     void keepToolbarAbove() override
     {
         if (app_.toolbar().isVisible())
@@ -184,8 +187,13 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
     makeToolMenu();
+    makeMenus();
     makeTray();
     float_->addToolMenu(toolMenu_.get());
+    // Until the toolbar's "Settings" and "Select Area" buttons open them,
+    // the two menus are on the grip's menu and in the tray menu.
+    float_->addToolMenu(toolbarMenu_.get());
+    float_->addToolMenu(selectionMenu_.get());
 }
 
 AnnotateApp::~AnnotateApp() = default;
@@ -222,6 +230,36 @@ void AnnotateApp::chooseTool(int code)
     for (QAction* a : toolGroup_->actions())
         if (a->data().toInt() == code)
             a->setChecked(true);
+}
+
+void AnnotateApp::makeMenus()
+{
+    MenuHooks hooks;
+    hooks.openSettings = [this] { openSettings(); };
+    hooks.openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    hooks.putAway = [this] { putAway(); };
+    hooks.closeProgram = [this] { closeFromToolbar(); };
+    hooks.hotkeyText = [this](const char* slot) {
+        const int i = notel::hotkeySlot(slot);
+        return i < 0 ? QString() : hotkey::toText(hotkeys_.keys[std::size_t(i)]).replace(QStringLiteral("None"), QString());
+    };
+    hooks.sequenceChosen = [this] { return stamps_->sequenceChosen(); };
+    hooks.restartSequence = [this] { stamps_->restartSequence(); };
+    hooks.mailAvailable = [] {
+        static MailProgram mail;
+        return mail.available();
+    };
+    hooks.quickSaveFolderExists = [this] { return actions_->quickSaveFolderExists(); };
+    hooks.printerSetup = [] {
+        // Printer, paper and orientation for the next print; nothing prints.
+        QPrintDialog dialog(&programPrinter());
+        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+        ui::runModal(dialog);
+    };
+    toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_data_, notel::pathB(), hooks);
+    toolbarMenu_->setTitle(QStringLiteral("Settings"));
+    selectionMenu_ = std::make_unique<TSelectionMenu>(settings_data_, notel::pathB(), hooks);
+    selectionMenu_->setTitle(QStringLiteral("Select Area"));
 }
 
 void AnnotateApp::makeToolMenu()
@@ -309,9 +347,9 @@ void AnnotateApp::makeTray()
     QAction* reset = trayMenu_->addAction(QStringLiteral("Reset All Settings"), this, &AnnotateApp::resetAllSettings);
     reset->setVisible(false);
     trayMenu_->addMenu(toolMenu_.get());
-    // Until the toolbar has its own "Settings" button, the settings window
-    // is reached from here.
-    trayMenu_->addAction(QStringLiteral("Settings"), this, &AnnotateApp::openSettings);
+    // Until the toolbar has its own "Settings" button, its menu is here.
+    trayMenu_->addMenu(toolbarMenu_.get());
+    trayMenu_->addMenu(selectionMenu_.get());
     trayMenu_->addSeparator();
     trayMenu_->addAction(QStringLiteral("Close Vidizizu"), this, &AnnotateApp::closeFromTray);
     connect(trayMenu_.get(), &QMenu::aboutToShow, this, [this] { focusBeforeMenu_ = platform::activeWindow(); });

@@ -48,6 +48,8 @@ class TfMenu;
 class TFloat;
 class TfSettings;
 class TfTisk;
+class TSelectionMenu;
+class TToolbarMenu;
 
 // The control window: never shown; its window id is the address the
 // display program sends to, marked with the annotation role.
@@ -109,6 +111,8 @@ public:
     PreviewStandIn& preview() { return *preview_; }
     BoardCommands& commands() { return *commands_; }
     TfTisk& stamps() { return *stamps_; }
+    TToolbarMenu& toolbarMenu() { return *toolbarMenu_; }
+    TSelectionMenu& selectionMenu() { return *selectionMenu_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
@@ -132,6 +136,7 @@ private:
     void finishToggle();
     void makeTray();
     void makeToolMenu();
+    void makeMenus();
     void makeHotkeys();
     void hotkeyPressed(int slot);
     void endProgram();
@@ -146,6 +151,8 @@ private:
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<BoardCommands> commands_;
     std::unique_ptr<TfTisk> stamps_;
+    std::unique_ptr<TToolbarMenu> toolbarMenu_;
+    std::unique_ptr<TSelectionMenu> selectionMenu_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;

@@ -3,6 +3,7 @@
 #include "annotate/board/strokes.h"
 #include "annotate/commands/boardcommands.h"
 #include "annotate/commands/hotkeycommands.h"
+#include "annotate/commands/menus.h"
 #include "annotate/settings/notelhotkeys.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +165,30 @@ TEST(AnnotateCommands, ToggleOutcomes)
     EXPECT_EQ(ran, 300);
     runHotkey(*hotkeyCommand(slotOf("HotKey3")), t);
     EXPECT_EQ(ran, 300);
+}
+
+TEST(AnnotateCommands, SelectionStates)
+{
+    struct Case {
+        int stored, tickedBefore;
+        int ticked;
+        bool preview;
+    };
+    const Case cases[] = {
+        {notel::Preview, 0, notel::Clipboard, true}, // preview from the start: copy comes back
+        {notel::Preview, notel::Print, notel::Print, true},
+        {notel::Preview, notel::Preview, notel::Clipboard, true},
+        {notel::Save, 0, notel::Save, false},
+        {notel::Email, notel::Print, notel::Email, false},
+        {99, 0, notel::Clipboard, true}, // outside the five: preview
+        {0, notel::Save, notel::Save, true},
+    };
+    for (const Case& c : cases) {
+        const SelectionState s = selectionStateFor(c.stored, c.tickedBefore);
+        EXPECT_EQ(s.ticked, c.ticked) << c.stored << "," << c.tickedBefore;
+        EXPECT_EQ(s.preview, c.preview) << c.stored << "," << c.tickedBefore;
+        // Switched off, the ticked action is what is stored.
+        EXPECT_EQ(selectTypeOf({s.ticked, false}), c.ticked);
+        EXPECT_EQ(selectTypeOf(s), c.preview ? int(notel::Preview) : c.ticked);
+    }
 }

@@ -4,6 +4,7 @@
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
 #include "annotate/commands/boardcommands.h"
+#include "annotate/commands/menus.h"
 #include "annotate/settings/notelhotkeys.h"
 #include "annotate/settings/notelsettings.h"
 #include "annotate/shell/annotateapp.h"
@@ -411,6 +412,92 @@ private slots:
         stampsRunner_ = nullptr;
         answers_ = {{true, false}};
         QVERIFY(commands().clearAll());
+    }
+
+    void menusShowTheirItemsAndStoreEachChoice()
+    {
+        TToolbarMenu& m = app_->toolbarMenu();
+        emit m.aboutToShow();
+        const char* shown[] = {"Settings", "Auto Hide Toolbar", "Minimize to Tray", "New Blank Page", "Freeze Desktop",
+                               "Clear All", "Hide Drawing on Toolbar Minimize", "Open Images Folder", "Grid",
+                               "User Guide", "About", "Close Vidizizu"};
+        for (const char* text : shown) {
+            QAction* a = m.item(QString::fromLatin1(text));
+            QVERIFY2(a && a->isVisible(), text);
+        }
+        for (const char* text : {"Close Blank Page", "Screenshot", "Export Sketch", "Restart Sequence..."})
+            QVERIFY2(m.item(QString::fromLatin1(text)) && !m.item(QString::fromLatin1(text))->isVisible(), text);
+        // The keys of the settings, clear and grid hotkeys beside them (the
+        // clear key is stored though another program holds it).
+        QCOMPARE(m.item(QStringLiteral("Clear All"))->text(), QStringLiteral("Clear All\tCtrl+Alt+K"));
+        QCOMPARE(m.item(QStringLiteral("Settings"))->text(), QStringLiteral("Settings"));
+        // Auto-hide ticks as stored, and stored at once.
+        QVERIFY(m.item(QStringLiteral("Until Another App Is in Focus"))->isChecked());
+        QVERIFY(!m.item(QStringLiteral("On Mouse Down"))->isChecked());
+        m.item(QStringLiteral("On Mouse Down"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("General", "HideMdwn", 0), 1);
+        m.item(QStringLiteral("Hide Drawing on Toolbar Minimize"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("General", "ClearOn", 0), 1);
+        QCOMPARE(app_->settings().clearOn, 1);
+        // Grid ticks from the board and toggles it.
+        m.item(QStringLiteral("Grid"))->trigger();
+        QVERIFY(board().grid());
+        m.item(QStringLiteral("Grid"))->trigger();
+        QVERIFY(!board().grid());
+        // In page mode "Close Blank Page" shows.
+        pageColour_ = Qt::white;
+        m.item(QStringLiteral("New Blank Page"))->trigger();
+        emit m.aboutToShow();
+        QVERIFY(m.item(QStringLiteral("Close Blank Page"))->isVisible());
+        answers_ = {{true, false}};
+        m.item(QStringLiteral("Close Blank Page"))->trigger();
+        QVERIFY(!board().model().pageMode());
+        // A sequence stamp chosen: its restart shows.
+        QVERIFY(app_->stamps().stamp());
+        emit m.aboutToShow();
+        QCOMPARE(m.item(QStringLiteral("Restart Sequence..."))->isVisible(), app_->stamps().sequenceChosen());
+        // About names the program and its version.
+        QString about;
+        const auto runner = ui::setModalRunner([&](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d))
+                about = box->windowTitle() + QLatin1Char('|') + box->text();
+            return int(QDialog::Accepted);
+        });
+        m.item(QStringLiteral("About"))->trigger();
+        QVERIFY2(about.startsWith(QStringLiteral("About|Mirovex - Vidizizu\nVersion ")), qPrintable(about));
+
+        // The selection menu: each choice stored at once, Preview disables
+        // the four actions and gives back the ticked one when switched off.
+        TSelectionMenu& s = app_->selectionMenu();
+        app_->settings().selectType = notel::Preview;
+        emit s.aboutToShow();
+        QVERIFY(s.item(QStringLiteral("Preview"))->isChecked());
+        QVERIFY(!s.item(QStringLiteral("Copy Selection to Clipboard"))->isEnabled());
+        QVERIFY(!s.item(QStringLiteral("Send Selection by Email"))->isVisible()); // no mail program here
+        s.item(QStringLiteral("Preview"))->trigger();
+        QCOMPARE(app_->settings().selectType, int(notel::Clipboard));
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Clipboard));
+        QVERIFY(s.item(QStringLiteral("Print"))->isEnabled());
+        s.item(QStringLiteral("Print"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Print));
+        s.item(QStringLiteral("Preview"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Preview));
+        s.item(QStringLiteral("Preview"))->trigger();
+        QCOMPARE(app_->settings().selectType, int(notel::Print));
+        // A missing quick-save folder is reported, the choice kept.
+        about.clear();
+        app_->settings().imageSavePath = settingsFolder() + QStringLiteral("/missing/");
+        s.item(QStringLiteral("Save Selection as Image"))->trigger();
+        QVERIFY2(about.endsWith(QStringLiteral("The destination directory does not exist or is not writable.")),
+                 qPrintable(about));
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Save));
+        s.item(QStringLiteral("Capture the Entire Screen"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "FullDesk", 0), 1);
+        QVERIFY(!s.item(QStringLiteral("Capture the Selected Area"))->isChecked());
+        s.item(QStringLiteral("Capture the Selected Area"))->trigger();
+        QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "FullDesk", 1), 0);
+        ui::setModalRunner(runner);
+        app_->settings().selectType = notel::Preview;
     }
 
     void openImagesFolder()
