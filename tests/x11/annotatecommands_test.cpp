@@ -88,6 +88,34 @@ QRgb rootPixel(QPoint p)
     return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
 }
 
+// Whether the window manager stacks `upper` above `lower`
+// (_NET_CLIENT_LIST_STACKING, bottom first).
+bool stackedAbove(std::uint32_t upper, std::uint32_t lower)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 25, "_NET_CLIENT_LIST_STACKING"), nullptr);
+    int up = -1, low = -1;
+    if (a) {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (r) {
+            const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            for (int i = 0; i < n; ++i) {
+                if (ids[i] == upper)
+                    up = i;
+                if (ids[i] == lower)
+                    low = i;
+            }
+            free(r);
+        }
+        free(a);
+    }
+    xcb_disconnect(c);
+    return up >= 0 && low >= 0 && up > low;
+}
+
 bool press(const QString& keys) { return test::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
 
 bool drag(QPoint a, QPoint b)
@@ -127,6 +155,12 @@ class AnnotateCommandsTest : public QObject {
         const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
         if (!folder.isEmpty())
             test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // The window manager stacks the board above the full-display pattern.
+    bool boardOnTop()
+    {
+        return test::waitUntil(
+            [&] { return stackedAbove(std::uint32_t(board().winId()), std::uint32_t(pattern_->winId())); }, 5000);
     }
     QRgb penColour() { return board().model().colourOf(PenTool) & 0xFFFFFF; }
     bool optDelete() { return SettingsFile(notel::pathA()).read(notel::a::optDelete); }
@@ -189,6 +223,7 @@ private slots:
         QVERIFY(press(QStringLiteral("ctrl+alt+s")));
         QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible() && board().isVisible(), 5000);
         QCOMPARE(board().tool(), int(DesktopTool));
+        QVERIFY(boardOnTop());
         QVERIFY(press(QStringLiteral("ctrl+alt+e")));
         QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(EraserTool), 5000);
         // The key another program holds stays silent: our drawing stays.
@@ -288,6 +323,7 @@ private slots:
         QVERIFY(!near(rootPixel(at(200, 400)), penColour()));
         pattern_->show();
         QVERIFY(shows({500, 500}, kPattern));
+        QVERIFY(boardOnTop());
     }
 
     void exportSketchLeavesTheLayers()
