@@ -5,6 +5,8 @@
 #include "annotate/commands/hotkeycommands.h"
 #include "annotate/commands/menus.h"
 #include "annotate/settings/notelhotkeys.h"
+#include "display/settings/hotkeyslots.h"
+#include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +193,17 @@ TEST(AnnotateCommands, SelectionStates)
         EXPECT_EQ(selectTypeOf({s.ticked, false}), c.ticked);
         EXPECT_EQ(selectTypeOf(s), c.preview ? int(notel::Preview) : c.ticked);
     }
+}
+
+TEST(AnnotateCommands, PrintedHotkeyListShowsWhatAnnotateWrote)
+{
+    test::TestFolder t;
+    const QString path = t.path("NotelHOT.cfg");
+    notel::Hotkeys keys;
+    keys.keys[std::size_t(notel::hotkeySlot("HotKey300"))] = hotkey::parse(QStringLiteral("Ctrl+Alt+F"));
+    keys.keys[std::size_t(notel::hotkeySlot("HotKey6"))] = hotkey::parse(QStringLiteral("Shift+F6"));
+    ASSERT_TRUE(notel::saveHotkeys(path, keys));
+    const QStringList lines = hotkeys::printLines({}, path, QStringLiteral("x"));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" Pen :  Shift+F6")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" Desktop :  None")));
 }
