@@ -15,6 +15,7 @@
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "platform/monitors.h"
+#include "platform/rawpresses.h"
 #include "tests/support/xreadback.h"
 
 #include <QColorDialog>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -39,9 +41,11 @@ constexpr QRgb kPattern = 0x20A040;
 class PatternWindow : public QWidget {
 public:
     PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+    int presses = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
 // Another X client holding a key on the root, as another program would.
@@ -534,6 +538,28 @@ private slots:
         QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "FullDesk", 1), 0);
         ui::setModalRunner(runner);
         app_->settings().selectType = notel::Preview;
+    }
+
+    void pressesAnywhereAreSeenWithoutAGrab()
+    {
+        // Desktop: presses go to the window underneath, which must still get
+        // them while we watch.
+        app_->chooseTool(DesktopTool);
+        platform::RawPresses raw;
+        QVERIFY(raw.ok());
+        QList<std::pair<int, QPoint>> seen;
+        connect(&raw, &platform::RawPresses::pressed, this, [&](int b, QPoint p) { seen.append({b, p}); });
+        const int before = pattern_->presses;
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(640, 300).x()),
+                               QString::number(at(640, 300).y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000);
+        QCOMPARE(seen[0].first, 1);
+        QCOMPARE(seen[0].second, at(640, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(pattern_->presses, before + 1, 5000);
+        QVERIFY(test::xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 5000);
+        QCOMPARE(seen[1].first, 3);
+        app_->chooseTool(PenTool);
     }
 
     void openImagesFolder()
