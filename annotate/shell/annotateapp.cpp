@@ -175,7 +175,15 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
     commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *preview_, notel::pathA());
     commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
-    commands_->showToolbar = [this](bool on) { float_->setVisible(on); };
+    commands_->showToolbar = [this](bool on) {
+        // Back as it was: a toolbar the presenter had put away stays away.
+        if (!on) {
+            toolbarBeforeFreeze_ = float_->isVisible();
+            float_->hide();
+        } else if (toolbarBeforeFreeze_) {
+            float_->show();
+        }
+    };
     stamps_ = std::make_unique<TfTisk>(settings_data_, notel::pathB());
     stamps_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, stamps_.get()); };
     board_->currentStamp = [this] { return stamps_->stamp(); };
@@ -423,7 +431,13 @@ void AnnotateApp::hotkeyPressed(int slot)
     };
     t.toggleGrid = [this] { board_->setGrid(!board_->grid()); };
     t.openSettings = [this] { openSettings(); };
-    t.toggleFreeze = [this] { commands_->toggleFreeze(); };
+    t.toggleFreeze = [this] {
+        // Put away, the board comes back first: a frozen page nobody sees
+        // would only surprise later.
+        if (!float_->isVisible())
+            boardStart();
+        commands_->toggleFreeze();
+    };
     runHotkey(*command, t);
 }
 

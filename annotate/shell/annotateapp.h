@@ -169,6 +169,7 @@ private:
     std::vector<std::function<void()>> dismissers_;
     std::uint32_t focusBeforeMenu_ = 0;
     bool started_ = false;
+    bool toolbarBeforeFreeze_ = false;
     bool toggling_ = false;
     bool ending_ = false;
 };

@@ -14,6 +14,7 @@
 #include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
+#include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/rawpresses.h"
 #include "tests/support/xreadback.h"
@@ -164,7 +165,11 @@ class AnnotateCommandsTest : public QObject {
     bool boardOnTop()
     {
         return test::waitUntil(
-            [&] { return stackedAbove(std::uint32_t(board().winId()), std::uint32_t(pattern_->winId())); }, 5000);
+            [&] {
+                return platform::activeWindow() == std::uint32_t(board().winId()) &&
+                       stackedAbove(std::uint32_t(board().winId()), std::uint32_t(pattern_->winId()));
+            },
+            5000);
     }
     QRgb penColour() { return board().model().colourOf(PenTool) & 0xFFFFFF; }
     bool optDelete() { return SettingsFile(notel::pathA()).read(notel::a::optDelete); }
@@ -227,11 +232,11 @@ private slots:
         QVERIFY(press(QStringLiteral("ctrl+alt+s")));
         QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible() && board().isVisible(), 5000);
         QCOMPARE(board().tool(), int(DesktopTool));
-        QVERIFY(boardOnTop());
         QVERIFY(press(QStringLiteral("ctrl+alt+e")));
         QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(EraserTool), 5000);
         // The key another program holds stays silent: our drawing stays.
         app_->chooseTool(PenTool);
+        QVERIFY(boardOnTop());
         QVERIFY(drag(at(100, 100), at(300, 100)));
         QVERIFY(shows({200, 100}, penColour()));
         const int before = dialogs_;
