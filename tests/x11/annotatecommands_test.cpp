@@ -377,6 +377,7 @@ private slots:
         QCOMPARE(board().tool(), int(StampTool));
         QCOMPARE(app_->stamps().counter(), 98);
         QVERIFY(app_->stamps().stamp() && app_->stamps().stamp()->sequence);
+        QVERIFY(boardOnTop());
         QElapsedTimer since;
         auto click = [&](int x, int y, int times) {
             return test::xdotool({QStringLiteral("mousemove"), QString::number(at(x, y).x()),
@@ -437,6 +438,7 @@ private slots:
         };
         app_->openStamps();
         QCOMPARE(app_->stamps().letter(), int('X'));
+        QVERIFY(boardOnTop());
         QVERIFY(test::waitUntil([&] { return since.elapsed() > 600; }, 2000));
         QVERIFY(click(900, 700, 1));
         QTRY_COMPARE_WITH_TIMEOUT(app_->stamps().letter(), int('Y'), 5000);
@@ -446,6 +448,7 @@ private slots:
         };
         app_->openStamps();
         QVERIFY(!app_->stamps().stamp()->sequence);
+        QVERIFY(boardOnTop());
         QVERIFY(click(1000, 700, 2));
         QVERIFY(shows({1000 + 3, 690}, 0xFFFF00));
         keepShot(QStringLiteral("stamps"));
