@@ -476,12 +476,20 @@ void TfBoard::openBlankPage(QRgb colour)
     applySeeThrough();
 }
 
-void TfBoard::freezeDesktop()
+QImage TfBoard::freezeDesktop()
 {
-    const QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
-    if (shot.isNull())
-        return;
-    model_.openPage(0, &shot);
+    // The board's own display, whichever monitor it covers.
+    QImage shot = captureScreen ? captureScreen(geometry()) : QImage();
+    if (shot.isNull() || shot.size() != model_.size())
+        return {};
+    shot = frozenPage(std::move(shot));
+    showPage(shot);
+    return shot;
+}
+
+void TfBoard::showPage(const QImage& picture)
+{
+    model_.openPage(0, &picture);
     applySeeThrough();
 }
 
@@ -489,6 +497,25 @@ void TfBoard::closePage()
 {
     model_.closePage();
     applySeeThrough();
+}
+
+void TfBoard::stampRequested(QPoint at)
+{
+    const BoardStamp* stamp = currentStamp ? currentStamp() : nullptr;
+    if (!stamp || stamp->image.isNull())
+        return;
+    // A sequence stamp re-arms after a while: a double click places one.
+    if (stamp->sequence && sinceSequenceStamp_.isValid() && sinceSequenceStamp_.elapsed() < kStampRearmMs)
+        return;
+    model_.pushSnapshot();
+    if (placeStamp(model_, at, *stamp).isEmpty())
+        return;
+    showChanges();
+    if (stamp->sequence) {
+        sinceSequenceStamp_.start();
+        if (sequenceStampPlaced)
+            sequenceStampPlaced();
+    }
 }
 
 void TfBoard::takeFocusBack()

@@ -9,8 +9,10 @@
 #pragma once
 
 #include "annotate/board/boardmodel.h"
+#include "annotate/board/stampplace.h"
 #include "annotate/board/tools.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -88,7 +90,11 @@ public:
 
     // Page mode: a blank page in `colour`, or the desktop frozen.
     void openBlankPage(QRgb colour);
-    void freezeDesktop();
+    // The board's display captured as the page (a null picture when it
+    // cannot be read); the page as it was frozen.
+    QImage freezeDesktop();
+    // `picture` (of the layers' size, no key-coloured pixels) as the page.
+    void showPage(const QImage& picture);
     void closePage();
 
     // The window's mode: alpha with a compositor, a shape without.
@@ -118,6 +124,11 @@ public:
     // frame and the read-out are gone, before it is captured.
     static constexpr int kCaptureSettleMs = 60;
     bool capturing() const { return capturing_; }
+
+    // The stamp the Stamp tool places (null: none chosen yet), and what
+    // follows a sequence stamp's placement (the sequence advances).
+    std::function<const BoardStamp*()> currentStamp;
+    std::function<void()> sequenceStampPlaced;
 
     // The text dialog, made when first needed (the toggle code rejects it
     // with the other open dialogs).
@@ -153,6 +164,7 @@ protected:
     void selectionMoved(QPoint press, QPoint pointer) override;
     void selectionReleased(QPoint press, QPoint release) override;
     void textRequested(QPoint at) override;
+    void stampRequested(QPoint at) override;
     bool capturesWholeScreen() const override { return wholeScreenChosen && wholeScreenChosen(); }
     void captureWholeScreen() override;
 
@@ -194,6 +206,7 @@ private:
     QString selectionRatio_;
     std::unique_ptr<TfIzrez> cutOut_;
     bool capturing_ = false;
+    QElapsedTimer sinceSequenceStamp_;
     QDialog* textDialog_ = nullptr;
     TextLabelWidget* textLabel_ = nullptr;
     std::unique_ptr<platform::CompositorWatch> watch_;

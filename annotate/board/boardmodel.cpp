@@ -117,7 +117,8 @@ paint::BrushStyle BoardModel::fillOf(int tool) const
 void BoardModel::openPage(QRgb colour, const QImage* picture)
 {
     pageMode_ = true;
-    pageColour_ = colour & 0xFFFFFFu;
+    // A page in the key colour would be a hole: its neighbour shows instead.
+    pageColour_ = isKey(colour) ? toolPixel(kNearKeyColour) & 0xFFFFFFu : colour & 0xFFFFFFu;
     if (picture && picture->size() == marker_.size()) {
         QPainter p(&marker_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -162,6 +163,19 @@ void BoardModel::clearAll()
     markerUsed = false;
     history_.clear();
     drewAll();
+}
+
+QImage frozenPage(QImage shot)
+{
+    shot = std::move(shot).convertToFormat(QImage::Format_RGB32);
+    const QRgb nearKey = 0xFF000000u | toolPixel(kNearKeyColour);
+    for (int y = 0; y < shot.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (isKey(row[x]))
+                row[x] = nearKey;
+    }
+    return shot;
 }
 
 void compose(QImage& frame, const QImage& drawing, const QImage& marker, const QRect& area, int markerAlpha)

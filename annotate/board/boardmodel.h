@@ -131,6 +131,10 @@ private:
     bool dirtyWhole_ = false;
 };
 
+// A captured screen made fit to be a page: key-coloured pixels become the
+// key's neighbour, so no part of a frozen desktop turns into a hole.
+QImage frozenPage(QImage shot);
+
 // The window's picture of both layers in `area`: the drawing layer where it
 // is not the key colour, opaque; else the marker layer at `markerAlpha`;
 // else nothing (alpha 0). `frame` is Format_ARGB32_Premultiplied of the

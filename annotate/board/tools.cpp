@@ -317,6 +317,9 @@ public:
         if (e.button == Qt::LeftButton)
             host.stampRequested(e.at);
     }
+    // The board records undo only when a stamp is placed: a press the
+    // re-arm refuses leaves no empty step.
+    bool snapshotOnPress() const override { return false; }
 };
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "annotate/shell/annotateapp.h"
 
 #include "annotate/board/board.h"
+#include "annotate/commands/boardcommands.h"
+#include "annotate/commands/hotkeycommands.h"
+#include "annotate/commands/menus.h"
+#include "annotate/stamps/stampswindow.h"
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
@@ -30,6 +34,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QWindow>
 
 #include <cstdio>
@@ -83,6 +88,8 @@ public:
         if (toolbarWasShown_)
             app_.toolbar().show();
     }
+    void stampsWindow() override { app_.openStamps(); }
+    void selectionMenu(QPoint global) override { app_.selectionMenu().popup(global); }
     void rightClick(QPoint global) override
     {
         // The toolbar comes to the pointer (the tool panel joins it when it
@@ -166,6 +173,23 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     addDismisser([this] { board_->cutOutFrame().dismiss(); });
     preview_ = std::make_unique<PreviewStandIn>();
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
+    commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *preview_, notel::pathA());
+    commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
+    commands_->showToolbar = [this](bool on) {
+        // Back as it was: a toolbar the presenter had put away stays away.
+        if (!on) {
+            toolbarBeforeFreeze_ = float_->isVisible();
+            float_->hide();
+        } else if (toolbarBeforeFreeze_) {
+            float_->show();
+        }
+    };
+    stamps_ = std::make_unique<TfTisk>(settings_data_, notel::pathB());
+    stamps_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, stamps_.get()); };
+    board_->currentStamp = [this] { return stamps_->stamp(); };
+    board_->sequenceStampPlaced = [this] { stamps_->advance(); };
+    // The Stamps window closes first, its sequence dialogs with it.
+    dismissers_.insert(dismissers_.begin(), [this] { stamps_->dismiss(); });
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
@@ -180,8 +204,13 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
     makeToolMenu();
+    makeMenus();
     makeTray();
     float_->addToolMenu(toolMenu_.get());
+    // Until the toolbar's "Settings" and "Select Area" buttons open them,
+    // the two menus are on the grip's menu and in the tray menu.
+    float_->addToolMenu(toolbarMenu_.get());
+    float_->addToolMenu(selectionMenu_.get());
 }
 
 AnnotateApp::~AnnotateApp() = default;
@@ -204,12 +233,50 @@ QImage AnnotateApp::captureRoot(const QRect& root)
     return out;
 }
 
+void AnnotateApp::openStamps()
+{
+    if (ui::busy())
+        return;
+    if (stamps_->choose())
+        chooseTool(StampTool);
+}
+
 void AnnotateApp::chooseTool(int code)
 {
     board_->setTool(code);
     for (QAction* a : toolGroup_->actions())
         if (a->data().toInt() == code)
             a->setChecked(true);
+}
+
+void AnnotateApp::makeMenus()
+{
+    MenuHooks hooks;
+    hooks.openSettings = [this] { openSettings(); };
+    hooks.openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    hooks.putAway = [this] { putAway(); };
+    hooks.closeProgram = [this] { closeFromToolbar(); };
+    hooks.hotkeyText = [this](const char* slot) {
+        const int i = notel::hotkeySlot(slot);
+        return i < 0 ? QString() : hotkey::toText(hotkeys_.keys[std::size_t(i)]).replace(QStringLiteral("None"), QString());
+    };
+    hooks.sequenceChosen = [this] { return stamps_->sequenceChosen(); };
+    hooks.restartSequence = [this] { stamps_->restartSequence(); };
+    hooks.mailAvailable = [] {
+        static MailProgram mail;
+        return mail.available();
+    };
+    hooks.quickSaveFolderExists = [this] { return actions_->quickSaveFolderExists(); };
+    hooks.printerSetup = [] {
+        // Printer, paper and orientation for the next print; nothing prints.
+        QPrintDialog dialog(&programPrinter());
+        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+        ui::runModal(dialog);
+    };
+    toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_data_, notel::pathB(), hooks);
+    toolbarMenu_->setTitle(QStringLiteral("Settings"));
+    selectionMenu_ = std::make_unique<TSelectionMenu>(settings_data_, notel::pathB(), hooks);
+    selectionMenu_->setTitle(QStringLiteral("Select Area"));
 }
 
 void AnnotateApp::makeToolMenu()
@@ -233,14 +300,16 @@ void AnnotateApp::makeToolMenu()
         toolGroup_->addAction(a);
         connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
     }
-    toolMenu_->addSeparator();
-    toolMenu_->addAction(QStringLiteral("Undo"), this, [this] { board_->undo(); });
-    QAction* grid = toolMenu_->addAction(QStringLiteral("Grid"));
-    grid->setCheckable(true);
-    connect(grid, &QAction::toggled, this, [this](bool on) { board_->setGrid(on); });
-    QAction* once = toolMenu_->addAction(QStringLiteral("Draw Once"));
-    once->setCheckable(true);
-    connect(once, &QAction::toggled, this, [this](bool on) { board_->model().drawOnce = on; });
+    // Stamp is chosen through its window.
+    QAction* stamp = toolMenu_->addAction(QStringLiteral("Stamp"));
+    stamp->setCheckable(true);
+    stamp->setData(int(StampTool));
+    toolGroup_->addAction(stamp);
+    connect(stamp, &QAction::triggered, this, [this] {
+        openStamps();
+        for (QAction* a : toolGroup_->actions())
+            a->setChecked(a->data().toInt() == board_->tool());
+    });
 }
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
@@ -295,9 +364,9 @@ void AnnotateApp::makeTray()
     QAction* reset = trayMenu_->addAction(QStringLiteral("Reset All Settings"), this, &AnnotateApp::resetAllSettings);
     reset->setVisible(false);
     trayMenu_->addMenu(toolMenu_.get());
-    // Until the toolbar has its own "Settings" button, the settings window
-    // is reached from here.
-    trayMenu_->addAction(QStringLiteral("Settings"), this, &AnnotateApp::openSettings);
+    // Until the toolbar has its own "Settings" button, its menu is here.
+    trayMenu_->addMenu(toolbarMenu_.get());
+    trayMenu_->addMenu(selectionMenu_.get());
     trayMenu_->addSeparator();
     trayMenu_->addAction(QStringLiteral("Close Vidizizu"), this, &AnnotateApp::closeFromTray);
     connect(trayMenu_.get(), &QMenu::aboutToShow, this, [this] { focusBeforeMenu_ = platform::activeWindow(); });
@@ -320,11 +389,11 @@ void AnnotateApp::makeHotkeys()
 {
     grabber_ = std::make_unique<platform::KeyGrabber>();
     registry_ = std::make_unique<hotkey::Registry>(*grabber_);
-    const int show = notel::hotkeySlot("HotKey16");
-    const int settings = notel::hotkeySlot("HotKey220");
     // Only slots whose command exists take their key from other programs.
-    for (int i = 0; i < notel::kHotkeySlots; ++i)
-        registry_->addSlot(i == show || i == settings);
+    for (int i = 0; i < notel::kHotkeySlots; ++i) {
+        const auto command = hotkeyCommand(i);
+        registry_->addSlot(command.has_value());
+    }
     hotkeys_ = notel::loadHotkeys(notel::hotkeyPath());
     registry_->setKeys({hotkeys_.keys.begin(), hotkeys_.keys.end()});
     connect(grabber_.get(), &platform::KeyGrabber::pressed, this, [this](const hotkey::Shortcut& key, bool repeat) {
@@ -345,15 +414,31 @@ bool AnnotateApp::setHotkeys(const notel::Hotkeys& keys)
 
 void AnnotateApp::hotkeyPressed(int slot)
 {
+    const auto command = hotkeyCommand(slot);
     // A dialog is open: commands wait until it is answered.
-    if (ui::busy())
+    if (!command || !hotkeyActs(*command, float_->isVisible(), ui::busy() || commands_->freezing()))
         return;
-    if (slot == notel::hotkeySlot("HotKey16")) {
+    HotkeyTarget t;
+    t.tool = [this] { return board_->tool(); };
+    t.chooseTool = [this](int code) { chooseTool(code); };
+    t.openStamps = [this] { openStamps(); };
+    t.clearAll = [this] { commands_->clearAll(); };
+    t.undo = [this] { commands_->undo(); };
+    t.toggleDrawOnce = [this] { commands_->setDrawOnce(!commands_->drawOnce()); };
+    t.showToolbar = [this] {
         boardStart();
         float_->raise();
-    } else if (slot == notel::hotkeySlot("HotKey220")) {
-        openSettings();
-    }
+    };
+    t.toggleGrid = [this] { board_->setGrid(!board_->grid()); };
+    t.openSettings = [this] { openSettings(); };
+    t.toggleFreeze = [this] {
+        // Put away, the board comes back first: a frozen page nobody sees
+        // would only surprise later.
+        if (!float_->isVisible())
+            boardStart();
+        commands_->toggleFreeze();
+    };
+    runHotkey(*command, t);
 }
 
 void AnnotateApp::finishStart()

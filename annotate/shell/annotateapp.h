@@ -40,12 +40,16 @@ class Receiver;
 namespace mirovex::annotate {
 
 class AppBoardHooks;
+class BoardCommands;
 class PreviewStandIn;
 class SelectionActions;
 class TfBoard;
 class TfMenu;
 class TFloat;
 class TfSettings;
+class TfTisk;
+class TSelectionMenu;
+class TToolbarMenu;
 
 // The control window: never shown; its window id is the address the
 // display program sends to, marked with the annotation role.
@@ -105,9 +109,16 @@ public:
     QMenu* toolMenu() { return toolMenu_.get(); }
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
+    BoardCommands& commands() { return *commands_; }
+    TfTisk& stamps() { return *stamps_; }
+    TToolbarMenu& toolbarMenu() { return *toolbarMenu_; }
+    TSelectionMenu& selectionMenu() { return *selectionMenu_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
+
+    // The Stamps window; OK makes Stamp the tool.
+    void openStamps();
 
     // The one colour dialog of the program, custom colours included; its
     // state is kept in "color.cld", which the display program shares.
@@ -125,6 +136,7 @@ private:
     void finishToggle();
     void makeTray();
     void makeToolMenu();
+    void makeMenus();
     void makeHotkeys();
     void hotkeyPressed(int slot);
     void endProgram();
@@ -137,6 +149,10 @@ private:
     std::unique_ptr<AppBoardHooks> boardHooks_;
     std::unique_ptr<PreviewStandIn> preview_;
     std::unique_ptr<SelectionActions> actions_;
+    std::unique_ptr<BoardCommands> commands_;
+    std::unique_ptr<TfTisk> stamps_;
+    std::unique_ptr<TToolbarMenu> toolbarMenu_;
+    std::unique_ptr<TSelectionMenu> selectionMenu_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;
@@ -153,6 +169,7 @@ private:
     std::vector<std::function<void()>> dismissers_;
     std::uint32_t focusBeforeMenu_ = 0;
     bool started_ = false;
+    bool toolbarBeforeFreeze_ = false;
     bool toggling_ = false;
     bool ending_ = false;
 };
