@@ -147,7 +147,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     board_->setHooks(boardHooks_.get());
     trayButton_ = std::make_unique<TfMenu>();
     trayButton_->placeFromSettings();
-    float_ = std::make_unique<TFloat>();
+    float_ = std::make_unique<TFloat>(*board_, settings_data_);
     // The toolbar belongs to the board: it stays above it.
     float_->winId();
     float_->windowHandle()->setTransientParent(board_->windowHandle());
@@ -170,9 +170,22 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(trayButton_.get(), &TfMenu::closeRequested, this, &AnnotateApp::closeFromTrayButton);
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
-    makeToolMenu();
+    connect(float_.get(), &TFloat::settingsRequested, this, &AnnotateApp::openSettings);
+    float_->clearAll = [this] { board_->clearAll(); };
+    float_->strip().winId();
+    float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
+    // The toolbar's layout follows the settings window: waiting while it is
+    // open, rebuilt from its buttons on "OK".
+    connect(settings_.get(), &TfSettings::opened, this, [this] {
+        float_->setWindowOpacity(1.0);
+        float_->setColumnEnabled(false);
+    });
+    connect(settings_.get(), &TfSettings::closed, this, [this] {
+        float_->setColumnEnabled(true);
+        float_->rebuild(notel::loadButtons(notel::pathC()));
+    });
+    addDismisser([this] { float_->strip().hide(); });
     makeTray();
-    float_->addToolMenu(toolMenu_.get());
 }
 
 AnnotateApp::~AnnotateApp() = default;
@@ -195,44 +208,7 @@ QImage AnnotateApp::captureRoot(const QRect& root)
     return out;
 }
 
-void AnnotateApp::chooseTool(int code)
-{
-    board_->setTool(code);
-    for (QAction* a : toolGroup_->actions())
-        if (a->data().toInt() == code)
-            a->setChecked(true);
-}
-
-void AnnotateApp::makeToolMenu()
-{
-    // Until the toolbar has its buttons and menus, the tools and the board's
-    // commands are here, in the tray menu and on the grip.
-    toolMenu_ = std::make_unique<QMenu>(QStringLiteral("Tools"));
-    toolGroup_ = new QActionGroup(toolMenu_.get());
-    const std::pair<int, const char*> tools[] = {
-        {PenTool, "Pen"},           {FreehandArrowTool, "Freehand Arrow"}, {MarkerTool, "MArker"},
-        {SprayTool, "Spray"},       {LineTool, "Line"},                    {ArrowTool, "Arrow"},
-        {RectangleTool, "Rectangle"}, {EllipseTool, "Ellipse"},           {FloodFillTool, "Flood Fill"},
-        {EraserTool, "Eraser"},     {TextTool, "Text"},                    {SelectAreaTool, "Select Area"},
-        {DesktopTool, "Desktop"},
-    };
-    for (const auto& [code, name] : tools) {
-        QAction* a = toolMenu_->addAction(QString::fromLatin1(name));
-        a->setCheckable(true);
-        a->setData(code);
-        a->setChecked(code == board_->tool());
-        toolGroup_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
-    }
-    toolMenu_->addSeparator();
-    toolMenu_->addAction(QStringLiteral("Undo"), this, [this] { board_->undo(); });
-    QAction* grid = toolMenu_->addAction(QStringLiteral("Grid"));
-    grid->setCheckable(true);
-    connect(grid, &QAction::toggled, this, [this](bool on) { board_->setGrid(on); });
-    QAction* once = toolMenu_->addAction(QStringLiteral("Draw Once"));
-    once->setCheckable(true);
-    connect(once, &QAction::toggled, this, [this](bool on) { board_->model().drawOnce = on; });
-}
+void AnnotateApp::chooseTool(int code) { float_->selectTool(code); }
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
 {
@@ -285,11 +261,6 @@ void AnnotateApp::makeTray()
     trayMenu_ = std::make_unique<QMenu>();
     QAction* reset = trayMenu_->addAction(QStringLiteral("Reset All Settings"), this, &AnnotateApp::resetAllSettings);
     reset->setVisible(false);
-    trayMenu_->addMenu(toolMenu_.get());
-    // Until the toolbar has its own "Settings" button, the settings window
-    // is reached from here.
-    trayMenu_->addAction(QStringLiteral("Settings"), this, &AnnotateApp::openSettings);
-    trayMenu_->addSeparator();
     trayMenu_->addAction(QStringLiteral("Close Vidizizu"), this, &AnnotateApp::closeFromTray);
     connect(trayMenu_.get(), &QMenu::aboutToShow, this, [this] { focusBeforeMenu_ = platform::activeWindow(); });
     if (!QSystemTrayIcon::isSystemTrayAvailable())

@@ -99,10 +99,8 @@ public:
     bool setHotkeys(const notel::Hotkeys& keys);
     hotkey::Status hotkeyStatus(int slot) const { return registry_->status(slot); }
     platform::KeyGrabber& grabber() { return *grabber_; }
-    // The tool by its code, from the provisional tool menu until the
-    // toolbar has its buttons.
+    // The tool by its code, with the toolbar's steps (menus, hotkeys).
     void chooseTool(int code);
-    QMenu* toolMenu() { return toolMenu_.get(); }
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
@@ -124,7 +122,6 @@ private:
     void onLink(int kind, std::uint32_t value);
     void finishToggle();
     void makeTray();
-    void makeToolMenu();
     void makeHotkeys();
     void hotkeyPressed(int slot);
     void endProgram();
@@ -141,8 +138,6 @@ private:
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfSettings> settings_;
     std::unique_ptr<QMenu> trayMenu_;
-    std::unique_ptr<QMenu> toolMenu_;
-    QActionGroup* toolGroup_ = nullptr;
     std::unique_ptr<platform::ScreenCapture> capture_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<platform::KeyGrabber> grabber_;

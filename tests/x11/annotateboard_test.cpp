@@ -214,6 +214,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
         app_->finishStart();
         QTRY_VERIFY_WITH_TIMEOUT(board().isVisible() && board().geometry() == display_, 10000);
+        // The toolbar's column stands clear of where the tests draw.
+        app_->toolbar().moveToFrame(m.frame.topLeft() + QPoint(m.frame.width() - 60, 40));
         QCOMPARE(board().model().size(), display_.size());
         QVERIFY(QTest::qWaitForWindowExposed(&board()));
         // The window manager has framed and mapped it: it takes input.

@@ -1,0 +1,224 @@
+// The floating toolbar on a live desktop: buttons clicked with real input
+// (xdotool), the strip, the grip, Desktop mode, and the icons and strokes
+// read back from the root. Runs with and without a compositor.
+#include "annotate/board/board.h"
+#include "annotate/board/boardmodel.h"
+#include "annotate/settings/notelsettings.h"
+#include "annotate/shell/annotateapp.h"
+#include "annotate/shell/traybutton.h"
+#include "annotate/toolbar/tfloat.h"
+#include "common/settings/settingsfolder.h"
+#include "common/ui/dialogs.h"
+#include "platform/desktopstate.h"
+#include "platform/monitors.h"
+#include "tests/support/desktop.h"
+#include "tests/support/xreadback.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+using namespace mirovex;
+using namespace mirovex::annotate;
+using namespace mirovex::annotate::bar;
+
+namespace {
+
+constexpr QRgb kPattern = 0x20A040;
+
+// Another program's window: one colour; it counts the presses reaching it.
+class PatternWindow : public QWidget {
+public:
+    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+QRgb rootPixel(QPoint p)
+{
+    const QImage img = test::grabRoot(QRect(p, QSize(1, 1)));
+    return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
+}
+
+bool click(QPoint p, int button = 1)
+{
+    return test::xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                          QStringLiteral("click"), QString::number(button)});
+}
+
+bool drag(QPoint a, QPoint b)
+{
+    return test::xdotool({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                          QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2),
+                          QStringLiteral("mousemove"), QString::number(b.x()), QString::number(b.y()),
+                          QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class AnnotateToolbarTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AnnotateApp> app_;
+    std::unique_ptr<PatternWindow> pattern_;
+    QRect display_;
+
+    TFloat& bar() { return app_->toolbar(); }
+    TfBoard& board() { return app_->board(); }
+    QPoint at(int x, int y) const { return display_.topLeft() + QPoint(x, y); }
+    // The centre of a button on the screen, in the column or the strip.
+    QPoint centre(Button b) { return bar().button(b)->mapToGlobal(QPoint(15, 15)); }
+    bool shows(QPoint root, QRgb colour)
+    {
+        return test::waitUntil([&] { return rootPixel(root) == colour; }, 5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir().mkpath(settingsFolder());
+        ui::setModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        app_ = std::make_unique<AnnotateApp>(std::nullopt, nullptr);
+        const platform::Monitor m = platform::monitors().first();
+        app_->trayButton().moveToFrame(m.frame.topLeft() + QPoint(100, 100));
+        display_ = m.root;
+        pattern_ = std::make_unique<PatternWindow>();
+        pattern_->setGeometry(display_);
+        pattern_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
+        app_->finishStart();
+        QTRY_VERIFY_WITH_TIMEOUT(board().isVisible() && bar().isVisible(), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(&bar()));
+        QVERIFY(QTest::qWaitForWindowExposed(&board()));
+    }
+
+    void startsMinimalWithThePen()
+    {
+        QCOMPARE(board().tool(), int(PenTool));
+        QCOMPARE(bar().buttonTop(Desktop), 30);
+        QCOMPARE(bar().buttonTop(Pen), 60);
+        QVERIFY(bar().button(Pen)->isChecked());
+        QVERIFY(!bar().strip().isVisible());
+        // The current tool's icon wears its colour on the screen.
+        const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
+        QVERIFY(shows(bar().button(Pen)->mapToGlobal(QPoint(2 + 12 + 1, 2 + 8 + 1)), pen));
+    }
+
+    void stripChoosesATool()
+    {
+        // A right click on the current tool shows the strip at +33, +60.
+        QVERIFY(click(centre(Pen), 3));
+        QTRY_VERIFY_WITH_TIMEOUT(bar().strip().isVisible(), 5000);
+        QCOMPARE(bar().strip().pos(), bar().pos() + QPoint(33, 60));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar().strip()));
+        QVERIFY(click(centre(Ellipse)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(EllipseTool), 5000);
+        QVERIFY(!bar().strip().isVisible());
+        QCOMPARE(bar().buttonTop(Ellipse), 60);
+        QCOMPARE(bar().button(Ellipse)->parentWidget(), &bar());
+        QCOMPARE(bar().buttonTop(Pen), -1);
+        // The ellipse draws in its colour.
+        const QRgb ellipse = board().model().colourOf(EllipseTool) & 0xFFFFFF;
+        QVERIFY(drag(at(400, 300), at(600, 500)));
+        QVERIFY(shows(at(400, 400), ellipse));
+        board().clearAll();
+        QVERIFY(shows(at(400, 400), kPattern));
+        // Back to the pen through the strip.
+        QVERIFY(click(centre(Ellipse), 3));
+        QTRY_VERIFY_WITH_TIMEOUT(bar().strip().isVisible(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(&bar().strip()));
+        QVERIFY(click(centre(Pen)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(PenTool), 5000);
+    }
+
+    void fullLayoutFromTheKeys()
+    {
+        notel::Buttons none;
+        none.fill(false);
+        app_->settings().minimalistic = false;
+        bar().rebuild(none);
+        QCOMPARE(bar().buttonTop(Desktop), 30);
+        QCOMPARE(bar().buttonTop(Pen), 60);
+        QCOMPARE(bar().buttonTop(Settings), 90);
+        QCOMPARE(bar().height(), 121);
+        QVERIFY(!bar().button(Marker)->isVisible());
+        notel::Buttons all;
+        all.fill(true);
+        bar().rebuild(all);
+        QCOMPARE(bar().buttonTop(Marker), 90);
+        QCOMPARE(bar().buttonTop(Settings), 570);
+        QVERIFY(QTest::qWaitForWindowExposed(&bar()));
+        // A tool straight from the column.
+        QVERIFY(click(centre(Line)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(LineTool), 5000);
+        QVERIFY(click(centre(Pen)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(PenTool), 5000);
+        app_->settings().minimalistic = true;
+        bar().rebuild(notel::loadButtons(notel::pathC()));
+    }
+
+    void gripDragStopsAtTheLimit()
+    {
+        // Pressed at the grip's right edge and dragged to the root's left
+        // edge, the toolbar would go to -30: it stops at -13.
+        const QPoint start = bar().pos();
+        const QPoint grip = bar().mapToGlobal(QPoint(30, 15));
+        QVERIFY(drag(grip, QPoint(0, grip.y() + 40)));
+        QTRY_COMPARE_WITH_TIMEOUT(bar().pos().x(), -13, 5000);
+        QCOMPARE(bar().pos().y(), start.y() + 40);
+        bar().move(start);
+        QTRY_COMPARE_WITH_TIMEOUT(bar().pos(), start, 5000);
+    }
+
+    void desktopLetsClicksThrough()
+    {
+        const auto boardId = board().winId();
+        QVERIFY(drag(at(400, 600), at(700, 600)));
+        const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
+        QVERIFY(shows(at(550, 600), pen));
+        QVERIFY(click(centre(Desktop)));
+        QTRY_VERIFY_WITH_TIMEOUT(board().desktopMode(), 5000);
+        QVERIFY(bar().button(Desktop)->isChecked());
+        const int before = pattern_->presses;
+        QVERIFY(click(at(900, 700)));
+        QTRY_VERIFY_WITH_TIMEOUT(pattern_->presses > before, 5000);
+        QVERIFY(shows(at(550, 600), pen));
+        QCOMPARE(board().winId(), boardId);
+        // Desktop again leaves it, back to the pen, which draws.
+        QVERIFY(click(centre(Desktop)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(PenTool), 5000);
+        QVERIFY(bar().button(Pen)->isChecked());
+        // The board takes the focus (and the top) back from the pattern.
+        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
+        QVERIFY(drag(at(400, 650), at(700, 650)));
+        QVERIFY(shows(at(550, 650), pen));
+        board().clearAll();
+    }
+
+    void gripClickPutsAway()
+    {
+        QVERIFY(click(bar().mapToGlobal(QPoint(15, 15))));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar().isVisible(), 5000);
+        app_->boardStart();
+        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && board().isVisible(), 5000);
+    }
+
+    void windowManagerCloseIsIgnored()
+    {
+        bar().close();
+        QVERIFY(bar().isVisible());
+    }
+
+    void cleanupTestCase()
+    {
+        board().allowClose();
+        bar().allowClose();
+        app_.reset();
+    }
+};
+
+QTEST_MAIN(AnnotateToolbarTest)
+#include "annotatetoolbar_test.moc"
