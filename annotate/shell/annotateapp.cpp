@@ -4,6 +4,7 @@
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
+#include "annotate/panel/tfall.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -82,6 +83,23 @@ public:
     {
         if (toolbarWasShown_)
             app_.toolbar().show();
+    }
+    void rightClick(QPoint global) override
+    {
+        // "Show Main Menu" brings the toolbar to the pointer; otherwise the
+        // tool panel opens there.
+        if (app_.settings().rbmb) {
+            app_.toolbar().move(global);
+            app_.toolbar().setWindowOpacity(1.0);
+            app_.toolbar().raise();
+        } else {
+            app_.toolPanel().showAtPointer(global);
+        }
+    }
+    void leftPressed() override
+    {
+        app_.toolbar().strip().hide();
+        app_.toolPanel().hidePanel();
     }
     void keepToolbarAbove() override
     {
@@ -172,6 +190,16 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
     connect(float_.get(), &TFloat::settingsRequested, this, &AnnotateApp::openSettings);
     float_->clearAll = [this] { board_->clearAll(); };
+    panel_ = std::make_unique<TfAll>(*board_, *float_, settings_data_);
+    panel_->winId();
+    panel_->windowHandle()->setTransientParent(board_->windowHandle());
+    panel_->colourDialog = [this](const QColor& initial) { return chooseColour(initial, nullptr); };
+    float_->togglePanel = [this](int offset) { panel_->toggleBeside(offset); };
+    float_->hidePanel = [this] { panel_->hidePanel(); };
+    float_->panelFollow = [this] { panel_->follow(); };
+    float_->panelAtStoredPlace = [this] { panel_->showAtStoredPlace(); };
+    float_->panelShown = [this] { return panel_->isVisible(); };
+    float_->toolChanged = [this](int) { panel_->showTool(); };
     float_->strip().winId();
     float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
     // The toolbar's layout follows the settings window: waiting while it is
@@ -184,6 +212,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
         float_->setColumnEnabled(true);
         float_->rebuild(notel::loadButtons(notel::pathC()));
     });
+    addDismisser([this] { panel_->hidePanel(); });
     addDismisser([this] { float_->strip().hide(); });
     makeTray();
 }
@@ -352,6 +381,7 @@ void AnnotateApp::boardStart()
 
 void AnnotateApp::putAway()
 {
+    panel_->hidePanel();
     float_->hide();
     board_->hide();
     trayButton_->moveToFrame(float_->framePos());

@@ -45,6 +45,7 @@ class SelectionActions;
 class TfBoard;
 class TfMenu;
 class TFloat;
+class TfAll;
 class TfSettings;
 
 // The control window: never shown; its window id is the address the
@@ -87,6 +88,7 @@ public:
     TfBoard& board() { return *board_; }
     TfMenu& trayButton() { return *trayButton_; }
     TFloat& toolbar() { return *float_; }
+    TfAll& toolPanel() { return *panel_; }
     TfSettings* settingsWindow() { return settings_.get(); }
     notel::MainSettings& settings() { return settings_data_; }
     bool hasTray() const { return tray_ != nullptr; }
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
+    std::unique_ptr<TfAll> panel_;
     std::unique_ptr<TfSettings> settings_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<platform::ScreenCapture> capture_;

@@ -2,6 +2,7 @@
 // keys, icon colours, where the strip and the tool panel go, recent colours
 // and the auto-hide counter on a fake clock.
 #include "annotate/board/boardmodel.h"
+#include "annotate/panel/tfall.h"
 #include "annotate/toolbar/toolbarlogic.h"
 
 #include <QImage>
@@ -248,4 +249,40 @@ TEST(AutoHide, RollOutEdgeAndCorner)
     EXPECT_FALSE(inShowCorner({1920, 15}, monitor));
     EXPECT_FALSE(inShowCorner({1919, 0}, monitor));
     EXPECT_FALSE(inShowCorner({1934, 0}, monitor));
+}
+
+TEST(ToolPanel, ContentsAndWidthHolders)
+{
+    struct Case {
+        int tool;
+        bool width, fill, clearFill, curved;
+    };
+    const Case cases[] = {
+        {PenTool, true, false, true, true},        {FreehandArrowTool, true, false, true, true},
+        {MarkerTool, true, false, true, false},    {ArrowTool, true, false, true, false},
+        {SprayTool, true, false, true, false},     {LineTool, true, false, true, false},
+        {RectangleTool, true, true, true, false},  {EllipseTool, true, true, true, false},
+        {FloodFillTool, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        const panel::Contents got = panel::contentsFor(c.tool);
+        EXPECT_EQ(got.width, c.width) << c.tool;
+        EXPECT_EQ(got.fill, c.fill) << c.tool;
+        EXPECT_EQ(got.clearFill, c.clearFill) << c.tool;
+        EXPECT_EQ(got.curved, c.curved) << c.tool;
+        EXPECT_EQ(panel::widthHolderOf(c.tool), holderOf(c.tool)) << c.tool;
+    }
+    // The eraser's width is never committed (it would become the marker's).
+    EXPECT_EQ(panel::widthHolderOf(EraserTool), std::nullopt);
+    EXPECT_EQ(panel::widthHolderOf(TextTool), std::nullopt);
+}
+
+TEST(ToolPanel, PaletteHoldsTheTablesColours)
+{
+    const auto& p = panel::paletteColours();
+    EXPECT_EQ(p.size(), 38u);
+    EXPECT_EQ(p[0], 7828595u);   // as1
+    EXPECT_EQ(p[15], 0u);        // as17, black
+    EXPECT_EQ(p[33], 16777215u); // as132, white
+    EXPECT_EQ(p[37], 16570589u); // as172
 }

@@ -4,9 +4,12 @@
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/panel/tfall.h"
+#include "annotate/settings/toolholders.h"
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/traybutton.h"
 #include "annotate/toolbar/tfloat.h"
+#include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "platform/desktopstate.h"
@@ -14,7 +17,11 @@
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QSlider>
 #include <QPainter>
 #include <QTest>
 
@@ -196,6 +203,104 @@ private slots:
         QVERIFY(drag(at(400, 650), at(700, 650)));
         QVERIFY(shows(at(550, 650), pen));
         board().clearAll();
+    }
+
+    void penTwiceOpensThePanelAThirdClosesIt()
+    {
+        app_->chooseTool(PenTool);
+        QVERIFY(!app_->toolPanel().isVisible());
+        QVERIFY(click(centre(Pen)));
+        QTRY_VERIFY_WITH_TIMEOUT(app_->toolPanel().isVisible(), 5000);
+        // Beside the toolbar: 33 right of its left edge, its bottom not
+        // below the toolbar's.
+        TfAll& panel = app_->toolPanel();
+        QCOMPARE(panel.x(), bar().x() + 33);
+        QVERIFY(panel.y() + panel.height() <= std::max(bar().y() + bar().height(), panel.height() + 5));
+        QVERIFY(click(centre(Pen)));
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->toolPanel().isVisible(), 5000);
+    }
+
+    void swatchColoursTheToolAndIsSaved()
+    {
+        // A missing holder file is written again by the next save.
+        const QString folder = settingsFolder();
+        QFile::remove(folder + QStringLiteral("Kan.obj"));
+        app_->chooseTool(PenTool);
+        QVERIFY(click(centre(Pen)));
+        TfAll& panel = app_->toolPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isVisible(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QDateTime before = QFileInfo(folder + QStringLiteral("SviA.obj")).lastModified();
+        // as4: 1974507 (0x00BBGGRR) = 0x1E20EB... as a pixel: R 0xEB, G 0x20, B 0x1E.
+        const QRgb chosen = qRgb(1974507 & 0xFF, (1974507 >> 8) & 0xFF, (1974507 >> 16) & 0xFF) & 0xFFFFFF;
+        QVERIFY(click(panel.swatch(2)->mapToGlobal(QPoint(9, 9))));
+        QTRY_COMPARE_WITH_TIMEOUT(board().model().colourOf(PenTool) & 0xFFFFFF, chosen, 5000);
+        for (const auto& info : notel::holderTable())
+            QVERIFY2(QFile::exists(folder + QString::fromLatin1(info.file)), info.file);
+        QVERIFY(QFileInfo(folder + QStringLiteral("SviA.obj")).lastModified() >= before);
+        QCOMPARE(SettingsFile(notel::pathD()).read(notel::d::penCl), 1974507u);
+        QCOMPARE(app_->settings().fall[0], 1974507u);
+        QCOMPARE(SettingsFile(notel::pathB()).read(ColourKey{"GeneralFall", "V1", 0}), 1974507u);
+        // What a restart reads: the same colour.
+        QCOMPARE(notel::loadHolders(folder)[0].colour, 1974507u);
+        // The Pen icon on the screen and a new stroke wear it.
+        QVERIFY(shows(bar().button(Pen)->mapToGlobal(QPoint(2 + 12 + 1, 2 + 8 + 1)), chosen));
+        panel.hidePanel();
+        QVERIFY(drag(at(400, 700), at(700, 700)));
+        QVERIFY(shows(at(550, 700), chosen));
+        board().clearAll();
+    }
+
+    void widthAndFillReachStrokes()
+    {
+        app_->chooseTool(PenTool);
+        QVERIFY(click(centre(Pen)));
+        TfAll& panel = app_->toolPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isVisible(), 5000);
+        panel.widthSlider()->setValue(30);
+        panel.hidePanel();
+        QCOMPARE(notel::loadHolders(settingsFolder())[0].width, 30);
+        const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
+        QVERIFY(drag(at(400, 700), at(700, 700)));
+        QVERIFY(shows(at(550, 712), pen));
+        board().clearAll();
+        QVERIFY(shows(at(550, 712), kPattern));
+
+        // A solid fill for the rectangle fills its inside.
+        app_->chooseTool(RectangleTool);
+        QVERIFY(click(centre(Rectangle)));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isVisible(), 5000);
+        QVERIFY(panel.fillButton(0)->isVisible());
+        QVERIFY(!panel.curvedBox()->isVisible());
+        QVERIFY(click(panel.fillButton(0)->mapToGlobal(QPoint(13, 13))));
+        QTRY_COMPARE_WITH_TIMEOUT(board().model().holders()[4].fill, std::optional<char>('0'), 5000);
+        panel.hidePanel();
+        const QRgb rect = board().model().colourOf(RectangleTool) & 0xFFFFFF;
+        QVERIFY(drag(at(400, 500), at(600, 650)));
+        QVERIFY(shows(at(500, 575), rect));
+        board().clearAll();
+
+        // Flood Fill: no width, "clear" disabled.
+        app_->chooseTool(FloodFillTool);
+        QVERIFY(click(centre(FloodFill)));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isVisible(), 5000);
+        QVERIFY(!panel.widthSlider()->isVisible());
+        QVERIFY(!panel.fillButton(1)->isEnabled());
+        panel.hidePanel();
+        app_->chooseTool(PenTool);
+    }
+
+    void hidingWithTheEraserKeepsTheMarkersWidth()
+    {
+        const int marker = board().model().holders()[3].width;
+        app_->chooseTool(EraserTool);
+        app_->toolPanel().showAtPointer(at(300, 300));
+        QVERIFY(app_->toolPanel().isVisible());
+        app_->toolPanel().widthSlider()->setValue(24);
+        app_->toolPanel().hidePanel();
+        QCOMPARE(board().model().holders()[3].width, marker);
+        QCOMPARE(notel::loadHolders(settingsFolder())[3].width, marker);
+        app_->chooseTool(PenTool);
     }
 
     void gripClickPutsAway()
