@@ -1,5 +1,7 @@
 #include "annotate/panel/tfall.h"
 
+#include "annotate/panel/tfpicker.h"
+
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
 #include "annotate/board/cursors.h"
@@ -199,7 +201,11 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     picker_->setObjectName(QStringLiteral("asPicker"));
     picker_->setToolTip(QStringLiteral("Color Picker"));
     picker_->setIcon(QIcon(QPixmap::fromImage(boardCursor(2).pixmap().toImage())));
-    picker_->setEnabled(false); // the picker window comes later
+    connect(picker_, &QPushButton::clicked, this, &TfAll::openPicker);
+    pickerWindow_ = std::make_unique<TfPicker>();
+    // A cancelled pick changes nothing: the tool keeps its colour.
+    connect(pickerWindow_.get(), &TfPicker::picked, this, [this](QRgb c) { chooseColour(c); });
+    connect(pickerWindow_.get(), &TfPicker::desktopRequested, this, [this] { toolbar_.selectTool(DesktopTool); });
 
     widthArea_ = new QWidget(this);
     width_ = new QSlider(Qt::Horizontal, widthArea_);
@@ -238,6 +244,17 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     layoutControls();
     updateRecent();
     showTool();
+}
+
+TfAll::~TfAll() = default;
+
+QAbstractButton* TfAll::pickerButton() const { return picker_; }
+
+void TfAll::openPicker()
+{
+    const QPoint place = pos();
+    hidePanel();
+    pickerWindow_->start(place);
 }
 
 QAbstractButton* TfAll::fillButton(int style) const { return fills_->button(style); }

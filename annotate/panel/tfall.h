@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -28,6 +29,7 @@ namespace mirovex::annotate {
 
 class TfBoard;
 class TFloat;
+class TfPicker;
 
 namespace panel {
 // The fixed palette, in its swatches' order.
@@ -52,6 +54,11 @@ class TfAll : public QWidget {
     Q_OBJECT
 public:
     TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings);
+    ~TfAll() override;
+
+    TfPicker& picker() { return *pickerWindow_; }
+    // The picker at the panel's place; the panel hides meanwhile.
+    void openPicker();
 
     bool expanded() const { return expanded_; }
     // Where it opens.
@@ -80,6 +87,7 @@ public:
     QCheckBox* curvedBox() const { return curved_; }
     QAbstractButton* swatch(int i) const;
     QAbstractButton* recentSwatch(int i) const;
+    QAbstractButton* pickerButton() const;
     QRgb previewColour() const { return current_; }
 
 protected:
@@ -110,6 +118,7 @@ private:
     std::array<QAbstractButton*, 16> recent_{};
     QPushButton* dialog_ = nullptr;
     QPushButton* picker_ = nullptr;
+    std::unique_ptr<TfPicker> pickerWindow_;
     QSlider* width_ = nullptr;
     QLabel* penPreview_ = nullptr;
     QLabel* toolIcon_ = nullptr;

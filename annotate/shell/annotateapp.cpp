@@ -5,6 +5,7 @@
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
 #include "annotate/panel/tfall.h"
+#include "annotate/panel/tfpicker.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -194,6 +195,9 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     panel_->winId();
     panel_->windowHandle()->setTransientParent(board_->windowHandle());
     panel_->colourDialog = [this](const QColor& initial) { return chooseColour(initial, nullptr); };
+    panel_->picker().readRoot = [this](const QRect& root) { return captureRoot(root); };
+    panel_->picker().winId();
+    panel_->picker().windowHandle()->setTransientParent(board_->windowHandle());
     float_->togglePanel = [this](int offset) { panel_->toggleBeside(offset); };
     float_->hidePanel = [this] { panel_->hidePanel(); };
     float_->panelFollow = [this] { panel_->follow(); };
@@ -213,6 +217,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
         float_->rebuild(notel::loadButtons(notel::pathC()));
     });
     addDismisser([this] { panel_->hidePanel(); });
+    addDismisser([this] { panel_->picker().close(); });
     addDismisser([this] { float_->strip().hide(); });
     makeTray();
 }

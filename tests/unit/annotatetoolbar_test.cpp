@@ -3,6 +3,7 @@
 // and the auto-hide counter on a fake clock.
 #include "annotate/board/boardmodel.h"
 #include "annotate/panel/tfall.h"
+#include "annotate/panel/tfpicker.h"
 #include "annotate/toolbar/toolbarlogic.h"
 
 #include <QImage>
@@ -285,4 +286,12 @@ TEST(ToolPanel, PaletteHoldsTheTablesColours)
     EXPECT_EQ(p[15], 0u);        // as17, black
     EXPECT_EQ(p[33], 16777215u); // as132, white
     EXPECT_EQ(p[37], 16570589u); // as172
+}
+
+TEST(ColourPicker, NameOrHex)
+{
+    EXPECT_EQ(colourName(0xFF0000), QStringLiteral("clRed"));
+    EXPECT_EQ(colourName(0xFFFFFFFF), QStringLiteral("clWhite"));
+    EXPECT_EQ(colourName(0x12AB0F), QStringLiteral("#12AB0F"));
+    EXPECT_EQ(colourName(0x000001), QStringLiteral("#000001"));
 }

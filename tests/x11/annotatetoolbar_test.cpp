@@ -5,6 +5,7 @@
 #include "annotate/board/boardmodel.h"
 #include "annotate/settings/notelsettings.h"
 #include "annotate/panel/tfall.h"
+#include "annotate/panel/tfpicker.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/traybutton.h"
@@ -72,6 +73,7 @@ class AnnotateToolbarTest : public QObject {
     std::unique_ptr<AnnotateApp> app_;
     std::unique_ptr<PatternWindow> pattern_;
     QRect display_;
+    int pressesBefore_ = 0;
 
     TFloat& bar() { return app_->toolbar(); }
     TfBoard& board() { return app_->board(); }
@@ -300,6 +302,39 @@ private slots:
         app_->toolPanel().hidePanel();
         QCOMPARE(board().model().holders()[3].width, marker);
         QCOMPARE(notel::loadHolders(settingsFolder())[3].width, marker);
+        app_->chooseTool(PenTool);
+    }
+
+    void pickerPicksAClientsColourAndCancelKeepsIt()
+    {
+        app_->chooseTool(MarkerTool);
+        const QRgb before = board().model().colourOf(MarkerTool) & 0xFFFFFF;
+        pressesBefore_ = pattern_->presses;
+        TfAll& panel = app_->toolPanel();
+        // Cancelled: nothing changes.
+        panel.showAtPointer(at(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(click(panel.pickerButton()->mapToGlobal(QPoint(10, 10))));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.picker().running() && panel.picker().isVisible(), 5000);
+        QVERIFY(!panel.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.picker()));
+        QVERIFY(click(at(900, 500), 3));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.picker().running(), 5000);
+        QCOMPARE(board().model().colourOf(MarkerTool) & 0xFFFFFF, before);
+        QCOMPARE(pattern_->presses, pressesBefore_);
+        // A left click over the other program's window picks its colour;
+        // the click does not reach it.
+        panel.showAtPointer(at(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(click(panel.pickerButton()->mapToGlobal(QPoint(10, 10))));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.picker().running(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.picker()));
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(900, 500).x()),
+                               QString::number(at(900, 500).y())}));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.picker().colour(), kPattern, 5000);
+        QVERIFY(click(at(900, 500)));
+        QTRY_COMPARE_WITH_TIMEOUT(board().model().colourOf(MarkerTool) & 0xFFFFFF, kPattern, 5000);
+        QCOMPARE(pattern_->presses, pressesBefore_);
         app_->chooseTool(PenTool);
     }
 
