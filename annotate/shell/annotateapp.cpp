@@ -68,11 +68,7 @@ QIcon trayIcon()
 class AppBoardHooks : public BoardHooks {
 public:
     explicit AppBoardHooks(AnnotateApp& app) : app_(app) {}
-    void toolbarToFront() override
-    {
-        app_.toolbar().setWindowOpacity(1.0);
-        app_.toolbar().raise();
-    }
+    void toolbarToFront() override { app_.toolbar().showFully(); }
     void captureStarts() override
     {
         // Hidden, not only transparent: without a compositor a window's
@@ -99,7 +95,7 @@ public:
     }
     void leftPressed() override
     {
-        app_.toolbar().strip().hide();
+        app_.toolbar().pressedOnBoard();
         app_.toolPanel().hidePanel();
     }
     void keepToolbarAbove() override
@@ -204,6 +200,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->panelAtStoredPlace = [this] { panel_->showAtStoredPlace(); };
     float_->panelShown = [this] { return panel_->isVisible(); };
     float_->toolChanged = [this](int) { panel_->showTool(); };
+    float_->cornerStart = [this] { boardStart(); };
     float_->strip().winId();
     float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
     // The toolbar's layout follows the settings window: waiting while it is
@@ -362,8 +359,8 @@ void AnnotateApp::finishStart()
 
 void AnnotateApp::boardStart()
 {
-    if (float_->isVisible()) {
-        float_->setWindowOpacity(1.0);
+    if (float_->isVisible() || float_->collapsed()) {
+        float_->showFully();
         board_->raise();
         float_->raise();
         return;
@@ -387,7 +384,7 @@ void AnnotateApp::boardStart()
 void AnnotateApp::putAway()
 {
     panel_->hidePanel();
-    float_->hide();
+    float_->putAway();
     board_->hide();
     trayButton_->moveToFrame(float_->framePos());
     // Without a tray the tray button is the only way back: it stays.
@@ -401,7 +398,7 @@ void AnnotateApp::putAway()
 
 void AnnotateApp::toggle()
 {
-    if (!float_->isVisible()) {
+    if (!float_->isVisible() && !float_->collapsed()) {
         boardStart();
         return;
     }

@@ -4,10 +4,15 @@
 #include "annotate/board/boardmodel.h"
 #include "annotate/board/strokes.h"
 #include "annotate/settings/notelsettings.h"
+#include "common/settings/settingsfile.h"
+#include "common/ui/dialogs.h"
+#include "platform/desktopstate.h"
 #include "platform/monitors.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEnterEvent>
@@ -28,6 +33,8 @@ namespace {
 
 inline constexpr int kMarkerPanelTop = 84;
 inline constexpr int kHoverMs = 125;
+double timeScale = 1.0;
+int scaled(int ms) { return std::max(1, int(ms / timeScale)); }
 inline constexpr QRgb kPressedDark = 0x333333;  // 3355443
 inline constexpr QRgb kPressedLight = 0x94C8D6; // 14076052 (0x00BBGGRR D6C894)
 inline constexpr QRgb kPressedOutline = 0xC0C0C0;
@@ -239,6 +246,17 @@ TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("Settings"), this, &TFloat::settingsRequested);
+    QMenu* hideMenu = menu_->addMenu(QStringLiteral("Auto Hide Toolbar"));
+    const char* modeNames[] = {"After a Few Seconds", "Until Another App Is in Focus", "On Mouse Down"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = hideMenu->addAction(QString::fromLatin1(modeNames[i]));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i](bool on) { setAutoHideMode(i, on); });
+        modeActions_[std::size_t(i)] = a;
+    }
+    modeActions_[AfterSeconds]->setChecked(settings_.hideSek == 1);
+    modeActions_[UntilFocus]->setChecked(settings_.untilFokus);
+    modeActions_[OnMouseDown]->setChecked(settings_.hideMdwn == 1);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("Minimize to Tray"), this, [this] {
         if (minimize)
@@ -250,6 +268,175 @@ TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
     settingsMenu = [this](QPoint at) { menu_->popup(at); };
     rebuild(notel::loadButtons(notel::pathC()));
     move(100, 100);
+
+    connect(&timer2_, &QTimer::timeout, this, &TFloat::autoHideTick);
+    connect(&timer1_, &QTimer::timeout, this, &TFloat::rollOutTick);
+    connect(&rollTimer_, &QTimer::timeout, this, &TFloat::rollStep);
+}
+
+void TFloat::setTimeScale(double scale) { timeScale = scale > 0 ? scale : 1.0; }
+
+void TFloat::startAutoHide()
+{
+    timer2_.start(scaled(bar::kAutoHideTickMs));
+    timer1_.start(scaled(bar::kRollOutFirstMs));
+}
+
+QRect TFloat::monitorRect() const
+{
+    const QPoint c = pos() + QPoint(kButtonSize / 2, kButtonSize / 2);
+    for (const platform::Monitor& m : platform::monitors())
+        if (m.root.contains(c))
+            return m.root;
+    const QScreen* s = screen();
+    return s ? s->geometry() : QRect(0, 0, 1920, 1080);
+}
+
+void TFloat::applyAlpha()
+{
+    const int alpha = autoHide_.alpha();
+    setWindowOpacity(alpha / 255.0);
+    strip_->setWindowOpacity(alpha / 255.0);
+    if (alpha < 150)
+        strip_->hide();
+    // X has no window of height 0: a collapsed toolbar is hidden, and
+    // without a compositor, where opacity shows nothing, that is all the
+    // fading there is.
+    if (autoHide_.collapsed() && !collapsed_ && isVisible()) {
+        collapsed_ = true;
+        hide();
+    }
+}
+
+void TFloat::showFully()
+{
+    autoHide_.show();
+    applyAlpha();
+    if (collapsed_) {
+        collapsed_ = false;
+        show();
+    }
+    raise();
+}
+
+void TFloat::putAway()
+{
+    collapsed_ = false;
+    rollTimer_.stop();
+    hide();
+    timer1_.stop();
+    timer2_.stop();
+}
+
+void TFloat::pressedOnBoard()
+{
+    strip_->hide();
+    if (settings_.hideMdwn != 1 || !isVisible())
+        return;
+    autoHide_.pressOnBoard();
+    applyAlpha();
+}
+
+void TFloat::autoHideTick()
+{
+    if (!isVisible() && !collapsed_)
+        return;
+    if (settings_.untilFokus && !board_.desktopMode())
+        return;
+    const QPoint pointer = QCursor::pos();
+    const QRect monitor = monitorRect();
+    const bool over = frameGeometry().contains(pointer) || (strip_->isVisible() && strip_->frameGeometry().contains(pointer));
+    const bool corner = bar::inShowCorner(pointer, monitor);
+    if (corner && cornerStart && !isActiveWindow())
+        cornerStart();
+    if (!isVisible() && !over && !corner)
+        return; // collapsed: only the edge or the corner brings it back
+    const bool wasHidden = autoHide_.collapsed();
+    autoHide_.tick(over || corner, settings_.hideSek == 1 || autoHide_.hiddenByPress);
+    applyAlpha();
+    if (wasHidden && !autoHide_.collapsed() && collapsed_) {
+        collapsed_ = false;
+        show();
+        raise();
+    }
+}
+
+void TFloat::rollOutTick()
+{
+    timer1_.setInterval(scaled(height() + 10));
+    if (!collapsed_)
+        return;
+    if (!bar::inRollOutEdge(QCursor::pos().x(), monitorRect()))
+        return;
+    autoHide_.show();
+    collapsed_ = false;
+    setWindowOpacity(1.0);
+    fullHeight_ = columnHeight(tops_) + 1;
+    if (settings_.smooth) {
+        // Grows 5 pixels a step on its own timer; the screen repaints
+        // between steps.
+        setFixedHeight(bar::kRollOutStep);
+        show();
+        raise();
+        rollTimer_.start(scaled(10));
+    } else {
+        placeButtons();
+        show();
+        raise();
+    }
+}
+
+void TFloat::rollStep()
+{
+    const int h = std::min(height() + bar::kRollOutStep, fullHeight_);
+    setFixedHeight(h);
+    if (h >= fullHeight_) {
+        rollTimer_.stop();
+        placeButtons();
+    }
+}
+
+void TFloat::setAutoHideMode(int mode, bool on)
+{
+    switch (mode) {
+    case AfterSeconds:
+        settings_.hideSek = on ? 1 : 0;
+        break;
+    case UntilFocus:
+        // Only limits the other modes to Desktop mode; hides nothing itself.
+        settings_.untilFokus = on;
+        break;
+    case OnMouseDown:
+        settings_.hideMdwn = on ? 1 : 0;
+        break;
+    default:
+        return;
+    }
+    modeActions_[std::size_t(mode)]->setChecked(on);
+    SettingsEdit(notel::pathB())
+        .set(notel::b::hideSek, settings_.hideSek)
+        .set(notel::b::untilFokus, settings_.untilFokus)
+        .set(notel::b::hideMdwn, settings_.hideMdwn)
+        .commit();
+    if (on)
+        autoHideNotice();
+}
+
+void TFloat::autoHideNotice()
+{
+    if (SettingsFile(notel::pathA()).read(notel::a::optAutohide))
+        return;
+    // The line break is a "\n" here, where a lone carriage return shows
+    // nothing.
+    QMessageBox box(QMessageBox::NoIcon, notel::kCaption,
+                    QStringLiteral(" \n    Move Cursor to the Left Side of the Desktop to Show Hidden Toolbar          "),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("AutoHideNotice"));
+    auto* again = new QCheckBox(QStringLiteral("Don't Show Me Again.      "));
+    box.setCheckBox(again);
+    box.setMinimumSize(480, 185);
+    ui::runModal(box);
+    writeSetting(notel::pathA(), notel::a::optAutohide, again->isChecked());
 }
 
 TFloat::~TFloat()
@@ -590,12 +777,18 @@ void TFloat::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     raise();
+    if (autoHide_.counter < bar::AutoHide::kFull) {
+        autoHide_.show();
+        applyAlpha();
+    }
 }
 
 void TFloat::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     keepAbove_.start();
+    if (!timer2_.isActive())
+        startAutoHide();
 }
 
 void TFloat::hideEvent(QHideEvent* event)
@@ -603,6 +796,12 @@ void TFloat::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     keepAbove_.stop();
     strip_->hide();
+    // Put away: the timers wait for the next start; collapsed: they bring
+    // it back.
+    if (!collapsed_) {
+        timer1_.stop();
+        timer2_.stop();
+    }
 }
 
 void TFloat::closeEvent(QCloseEvent* event)

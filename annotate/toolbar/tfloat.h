@@ -19,6 +19,7 @@
 class QButtonGroup;
 class QMenu;
 class QLabel;
+class QAction;
 
 namespace mirovex::notel {
 struct MainSettings;
@@ -122,6 +123,25 @@ public:
     std::function<void(int tool)> toolChanged;
     // A grip click with the program put away.
     std::function<void()> minimize;
+    // The top-left corner shows the toolbar; it also starts the board.
+    std::function<void()> cornerStart;
+
+    // Auto-hide (`Timer2`) and roll-out (`Timer1`). Tests run the clock
+    // faster: every interval is divided by the scale.
+    static void setTimeScale(double scale);
+    void startAutoHide();
+    const bar::AutoHide& autoHide() const { return autoHide_; }
+    bool collapsed() const { return collapsed_; }
+    // "On Mouse Down": a left press on the board.
+    void pressedOnBoard();
+    // Opaque, counter full, shown whole (the board's double click, start).
+    void showFully();
+    // Put away: hidden, not collapsed, the timers stopped.
+    void putAway();
+    // The auto-hide modes of the toolbar menu; switching one on shows the
+    // notice unless it was suppressed.
+    void setAutoHideMode(int mode, bool on);
+    enum AutoHideMode { AfterSeconds, UntilFocus, OnMouseDown };
 
     // The picture a tool's icon starts from, and the paint it wears now.
     static QImage toolPicture(bar::Button b);
@@ -154,6 +174,12 @@ private:
     void toggleDesktop();
     void rightClick(bar::Button b, bool alt);
     void hoverEntered(bar::Button b);
+    void autoHideTick();
+    void rollOutTick();
+    void rollStep();
+    void applyAlpha();
+    void autoHideNotice();
+    QRect monitorRect() const;
 
     TfBoard& board_;
     notel::MainSettings& settings_;
@@ -172,6 +198,13 @@ private:
     QTimer keepAbove_;
     QTimer hoverTimer_; // `TimerMenu`
     QElapsedTimer hoverSince_;
+    QTimer timer1_; // roll-out
+    QTimer timer2_; // auto-hide
+    QTimer rollTimer_;
+    bar::AutoHide autoHide_;
+    bool collapsed_ = false;
+    int fullHeight_ = 0;
+    std::array<QAction*, 3> modeActions_{};
     QPoint pressGlobal_;
     QPoint pressPos_;
     bool pressed_ = false;

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QSlider>
 #include <QPainter>
@@ -74,6 +75,8 @@ class AnnotateToolbarTest : public QObject {
     std::unique_ptr<PatternWindow> pattern_;
     QRect display_;
     int pressesBefore_ = 0;
+    int notices_ = 0;
+    QString noticeText_;
 
     TFloat& bar() { return app_->toolbar(); }
     TfBoard& board() { return app_->board(); }
@@ -89,7 +92,16 @@ private slots:
     void initTestCase()
     {
         QDir().mkpath(settingsFolder());
-        ui::setModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        ui::setModalRunner([this](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                ++notices_;
+                noticeText_ = box->text();
+                if (box->checkBox())
+                    box->checkBox()->setChecked(true);
+                return int(QMessageBox::Ok);
+            }
+            return int(QDialog::Rejected);
+        });
         app_ = std::make_unique<AnnotateApp>(std::nullopt, nullptr);
         const platform::Monitor m = platform::monitors().first();
         app_->trayButton().moveToFrame(m.frame.topLeft() + QPoint(100, 100));
@@ -336,6 +348,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(board().model().colourOf(MarkerTool) & 0xFFFFFF, kPattern, 5000);
         QCOMPARE(pattern_->presses, pressesBefore_);
         app_->chooseTool(PenTool);
+    }
+
+    void fadesCollapsesAndRollsOut()
+    {
+        TFloat::setTimeScale(20);
+        app_->toolbar().putAway();
+        app_->boardStart();
+        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible(), 5000);
+        // Switching a mode on shows the notice once; "Don't Show Me Again."
+        // is kept.
+        app_->settings().untilFokus = false;
+        bar().setAutoHideMode(TFloat::AfterSeconds, true);
+        QCOMPARE(notices_, 1);
+        QVERIFY(noticeText_.contains(QStringLiteral("Move Cursor to the Left Side of the Desktop to Show Hidden Toolbar")));
+        QVERIFY(SettingsFile(notel::pathA()).read(notel::a::optAutohide));
+        QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::hideSek), 1);
+        bar().setAutoHideMode(TFloat::OnMouseDown, true);
+        bar().setAutoHideMode(TFloat::OnMouseDown, false);
+        QCOMPARE(notices_, 1);
+
+        const int fullHeight = bar().height();
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(900, 500).x()),
+                               QString::number(at(900, 500).y())}));
+        // Opaque for a while, then the opacity falls, then it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(bar().windowOpacity() < 0.9, 5000);
+        QVERIFY(bar().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar().isVisible() && bar().collapsed(), 5000);
+        // The left edge of its display rolls it out, to its full height.
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(display_.left()),
+                               QString::number(display_.top() + 500)}));
+        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar().height(), fullHeight, 5000);
+        QCOMPARE(bar().windowOpacity(), 1.0);
+        bar().setAutoHideMode(TFloat::AfterSeconds, false);
+        app_->settings().untilFokus = true;
+        TFloat::setTimeScale(1);
     }
 
     void gripClickPutsAway()
