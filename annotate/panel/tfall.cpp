@@ -149,6 +149,7 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
       board_(board), toolbar_(toolbar), settings_(settings)
 {
     setObjectName(QStringLiteral("TfAll"));
+    saver_.setMaxThreadCount(1); // one writer: the files land in the order of the changes
     setWindowTitle(QStringLiteral("Mirovex Vidizizu"));
     expanded_ = SettingsFile(notel::pathD()).read(notel::d::tip) == 2;
 
@@ -411,7 +412,14 @@ void TfAll::setFill(int style)
         b->setChecked(true);
 }
 
-bool TfAll::saveHolders() { return notel::saveHolders(settingsFolder(), board_.model().holders()); }
+void TfAll::saveHolders()
+{
+    // A failed write leaves the file as it was; the next change writes all
+    // nine again.
+    saver_.start([folder = settingsFolder(), holders = board_.model().holders()] {
+        notel::saveHolders(folder, holders);
+    });
+}
 
 void TfAll::showAt(QPoint root)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <array>
@@ -76,8 +77,10 @@ public:
     void setFill(int style);
     // The values of the current tool into the controls.
     void showTool();
-    // Writes the nine holders; false when one could not be written.
-    bool saveHolders();
+    // Writes the nine holders, off the UI thread and in order (each write
+    // syncs its file); waitForSaves() waits for those under way.
+    void saveHolders();
+    void waitForSaves() { saver_.waitForDone(); }
 
     // The shared colour dialog (the program's one), preset to a colour.
     std::function<std::optional<QColor>(const QColor& initial)> colourDialog;
@@ -130,6 +133,7 @@ private:
     QWidget* widthArea_ = nullptr;
     QWidget* fillArea_ = nullptr;
     QRgb current_ = 0;
+    QThreadPool saver_;
     int offset_ = 0;
     bool beside_ = false;
     bool atStoredPlace_ = false;

@@ -249,6 +249,7 @@ private slots:
         const QRgb chosen = qRgb(1974507 & 0xFF, (1974507 >> 8) & 0xFF, (1974507 >> 16) & 0xFF) & 0xFFFFFF;
         QVERIFY(click(panel.swatch(2)->mapToGlobal(QPoint(9, 9))));
         QTRY_COMPARE_WITH_TIMEOUT(board().model().colourOf(PenTool) & 0xFFFFFF, chosen, 5000);
+        panel.waitForSaves();
         for (const auto& info : notel::holderTable())
             QVERIFY2(QFile::exists(folder + QString::fromLatin1(info.file)), info.file);
         QVERIFY(QFileInfo(folder + QStringLiteral("SviA.obj")).lastModified() >= before);
@@ -273,6 +274,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel.isVisible(), 5000);
         panel.widthSlider()->setValue(30);
         panel.hidePanel();
+        panel.waitForSaves();
         QCOMPARE(notel::loadHolders(settingsFolder())[0].width, 30);
         const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
         QVERIFY(drag(at(400, 700), at(700, 700)));
@@ -312,6 +314,7 @@ private slots:
         QVERIFY(app_->toolPanel().isVisible());
         app_->toolPanel().widthSlider()->setValue(24);
         app_->toolPanel().hidePanel();
+        app_->toolPanel().waitForSaves();
         QCOMPARE(board().model().holders()[3].width, marker);
         QCOMPARE(notel::loadHolders(settingsFolder())[3].width, marker);
         app_->chooseTool(PenTool);
@@ -384,6 +387,21 @@ private slots:
         bar().setAutoHideMode(TFloat::AfterSeconds, false);
         app_->settings().untilFokus = true;
         TFloat::setTimeScale(1);
+    }
+
+    void storedPlaceOffEveryScreenIsTheDefault()
+    {
+        TfAll& panel = app_->toolPanel();
+        app_->settings().fallLeft = -5000;
+        app_->settings().fallTop = 90000;
+        panel.showAtStoredPlace();
+        QVERIFY(panel.isVisible());
+        QCOMPARE(panel.pos(), QPoint(600, 300));
+        // Moved and closed there, the place is kept.
+        panel.move(640, 320);
+        panel.hidePanel();
+        QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::fallLeft), 640);
+        QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::fallTop), 320);
     }
 
     void gripClickPutsAway()
