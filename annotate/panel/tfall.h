@@ -91,6 +91,8 @@ public:
     QAbstractButton* swatch(int i) const;
     QAbstractButton* recentSwatch(int i) const;
     QAbstractButton* pickerButton() const;
+    // "Clear": disabled until Clear All is there to run.
+    QPushButton* clearButton() const { return clear_; }
     QRgb previewColour() const { return current_; }
 
 protected:

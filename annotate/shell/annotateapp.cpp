@@ -206,7 +206,8 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     // The toolbar's layout follows the settings window: waiting while it is
     // open, rebuilt from its buttons on "OK".
     connect(settings_.get(), &TfSettings::opened, this, [this] {
-        float_->setWindowOpacity(1.0);
+        if (float_->isVisible())
+            float_->showFully();
         float_->setColumnEnabled(false);
     });
     connect(settings_.get(), &TfSettings::closed, this, [this] {

@@ -343,6 +343,9 @@ void TFloat::autoHideTick()
         return;
     if (settings_.untilFokus && !board_.desktopMode())
         return;
+    // The settings window is open: the toolbar stays as it is.
+    if (!buttons_[Settings]->isEnabled())
+        return;
     const QPoint pointer = QCursor::pos();
     const QRect monitor = monitorRect();
     const bool over = frameGeometry().contains(pointer) || (strip_->isVisible() && strip_->frameGeometry().contains(pointer));

@@ -404,6 +404,31 @@ private slots:
         QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::fallTop), 320);
     }
 
+    void keyColourAndPanelLayoutFromTheFile()
+    {
+        // The see-through key as a tool colour is stored one off: it must
+        // never make holes in icons or strokes.
+        app_->chooseTool(PenTool);
+        app_->toolPanel().chooseColour(0x474849);
+        QCOMPARE(board().model().holders()[0].colour, 4802632u);
+        QCOMPARE(app_->settings().fall[0], 4802632u);
+        // "Tip" other than 2, or unreadable, decides the layout.
+        struct Case {
+            QByteArray file;
+            int width;
+        };
+        const Case cases[] = {{"[Aditional]\r\nTip=2\r\n", 493}, {"[Aditional]\r\nTip=3\r\n", 333},
+                              {"[Aditional]\r\nTip=abc\r\n", 493}, {"\xff\xfe garbage", 493}};
+        for (const Case& c : cases) {
+            QFile f(notel::pathD());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+            f.close();
+            TfAll other(board(), bar(), app_->settings());
+            QCOMPARE(other.width(), c.width);
+        }
+    }
+
     void gripClickPutsAway()
     {
         QVERIFY(click(bar().mapToGlobal(QPoint(15, 15))));
