@@ -86,9 +86,9 @@ public:
         // "Show Main Menu" brings the toolbar to the pointer; otherwise the
         // tool panel opens there.
         if (app_.settings().rbmb) {
-            app_.toolbar().move(global);
-            app_.toolbar().setWindowOpacity(1.0);
-            app_.toolbar().raise();
+            TFloat& bar = app_.toolbar();
+            bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
+            bar.showFully();
         } else {
             app_.toolPanel().showAtPointer(global);
         }
