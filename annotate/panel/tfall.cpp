@@ -201,7 +201,11 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     picker_ = new QPushButton(this);
     picker_->setObjectName(QStringLiteral("asPicker"));
     picker_->setToolTip(QStringLiteral("Color Picker"));
-    picker_->setIcon(QIcon(QPixmap::fromImage(boardCursor(2).pixmap().toImage())));
+    const QPixmap dropper = boardCursor(2).pixmap();
+    if (dropper.isNull())
+        picker_->setText(QStringLiteral("Pick"));
+    else
+        picker_->setIcon(QIcon(dropper));
     connect(picker_, &QPushButton::clicked, this, &TfAll::openPicker);
     pickerWindow_ = std::make_unique<TfPicker>();
     // A cancelled pick changes nothing: the tool keeps its colour.
