@@ -18,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -170,6 +171,15 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     sample_->setFixedSize(30, 30);
     sample_->setFrameShape(QFrame::Box);
     readOut(std::nullopt);
+    // A pointer that left the wheel quickly may leave no event behind: once
+    // a second the read-out is reset when the pointer is off the wheel.
+    auto* readOutCheck = new QTimer(this);
+    readOutCheck->setInterval(1000);
+    connect(readOutCheck, &QTimer::timeout, this, [this] {
+        if (isVisible() && !wheel_->wheel()->rect().contains(wheel_->wheel()->mapFromGlobal(QCursor::pos())))
+            readOut(std::nullopt);
+    });
+    readOutCheck->start();
 
     for (std::size_t i = 0; i < swatches_.size(); ++i) {
         auto* s = new Swatch(this, 18);
