@@ -16,7 +16,8 @@ command -v gst-launch-1.0 >/dev/null || { echo "bench: installing GStreamer for 
         gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVEX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target bench_frame bench_effects bench_cursor bench_scrolltext bench_slideshow \
-    bench_editor bench_documents bench_wheel bench_imageeffects bench_annotate bench_annotatecommands bench_annotate_latency bench_framerate bench_changes bench_link bench_capturepaths annotate
+    bench_editor bench_documents bench_wheel bench_imageeffects bench_annotate bench_annotatecommands bench_annotate_latency bench_toolbar \
+    bench_framerate bench_changes bench_link bench_capturepaths annotate
 vdesk=$root/tests/desktop/vdesk
 frames=${FRAMES:-600}
 
@@ -32,6 +33,7 @@ echo "== the editor's documents: --layout side"
 "$vdesk" run --quiet --layout side -- "$build/bench/bench_documents"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_annotate"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_annotatecommands"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_toolbar"
 
 ffmpeg_cpu() { # CPU ms per frame of ffmpeg grabbing the primary display at 60 fps
     local out

@@ -8,6 +8,8 @@
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
+#include "annotate/panel/tfall.h"
+#include "annotate/panel/tfpicker.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -71,11 +73,7 @@ QIcon trayIcon()
 class AppBoardHooks : public BoardHooks {
 public:
     explicit AppBoardHooks(AnnotateApp& app) : app_(app) {}
-    void toolbarToFront() override
-    {
-        app_.toolbar().setWindowOpacity(1.0);
-        app_.toolbar().raise();
-    }
+    void toolbarToFront() override { app_.toolbar().showFully(); }
     void captureStarts() override
     {
         // Hidden, not only transparent: without a compositor a window's
@@ -92,12 +90,20 @@ public:
     void selectionMenu(QPoint global) override { app_.selectionMenu().popup(global); }
     void rightClick(QPoint global) override
     {
-        // The toolbar comes to the pointer (the tool panel joins it when it
-        // exists).
-        TFloat& bar = app_.toolbar();
-        bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
-        bar.setWindowOpacity(1.0);
-        bar.raise();
+        // "Show Main Menu" brings the toolbar to the pointer; otherwise the
+        // tool panel opens there.
+        if (app_.settings().rbmb) {
+            TFloat& bar = app_.toolbar();
+            bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
+            bar.showFully();
+        } else {
+            app_.toolPanel().showAtPointer(global);
+        }
+    }
+    void leftPressed() override
+    {
+        app_.toolbar().pressedOnBoard();
+        app_.toolPanel().hidePanel();
     }
     void keepToolbarAbove() override
     {
@@ -163,7 +169,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     board_->setHooks(boardHooks_.get());
     trayButton_ = std::make_unique<TfMenu>();
     trayButton_->placeFromSettings();
-    float_ = std::make_unique<TFloat>();
+    float_ = std::make_unique<TFloat>(*board_, settings_data_);
     // The toolbar belongs to the board: it stays above it.
     float_->winId();
     float_->windowHandle()->setTransientParent(board_->windowHandle());
@@ -203,14 +209,50 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(trayButton_.get(), &TfMenu::closeRequested, this, &AnnotateApp::closeFromTrayButton);
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
-    makeToolMenu();
+    connect(float_.get(), &TFloat::settingsRequested, this, &AnnotateApp::openSettings);
+    panel_ = std::make_unique<TfAll>(*board_, *float_, settings_data_);
+    panel_->winId();
+    panel_->windowHandle()->setTransientParent(board_->windowHandle());
+    panel_->colourDialog = [this](const QColor& initial) { return chooseColour(initial, nullptr); };
+    panel_->picker().readRoot = [this](const QRect& root) { return captureRoot(root); };
+    panel_->picker().winId();
+    panel_->picker().windowHandle()->setTransientParent(board_->windowHandle());
+    float_->togglePanel = [this](int offset) { panel_->toggleBeside(offset); };
+    float_->hidePanel = [this] { panel_->hidePanel(); };
+    float_->panelFollow = [this] { panel_->follow(); };
+    float_->panelAtStoredPlace = [this] { panel_->showAtStoredPlace(); };
+    float_->panelShown = [this] { return panel_->isVisible(); };
+    float_->toolChanged = [this](int) { panel_->showTool(); };
+    float_->cornerStart = [this] { boardStart(); };
+    float_->strip().winId();
+    float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
+    // The toolbar's layout follows the settings window: waiting while it is
+    // open, rebuilt from its buttons on "OK".
+    connect(settings_.get(), &TfSettings::opened, this, [this] {
+        if (float_->isVisible())
+            float_->showFully();
+        float_->setColumnEnabled(false);
+    });
+    connect(settings_.get(), &TfSettings::closed, this, [this] {
+        float_->setColumnEnabled(true);
+        float_->rebuild(notel::loadButtons(notel::pathC()));
+    });
+    addDismisser([this] { panel_->hidePanel(); });
+    addDismisser([this] { panel_->picker().close(); });
+    addDismisser([this] { float_->strip().hide(); });
     makeMenus();
+    // The toolbar's buttons open the menus and run the board's commands.
+    float_->settingsMenu = [this](QPoint global) { toolbarMenu_->popup(global); };
+    float_->selectionMenu = [this](QPoint global) { selectionMenu_->popup(global); };
+    float_->stampsWindow = [this] { openStamps(); };
+    float_->clearAll = [this] { commands_->clearAll(); };
+    float_->undo = [this] { commands_->undo(); };
+    float_->drawOnce = [this](bool on) { commands_->setDrawOnce(on); };
+    commands_->hideStrip = [this] { float_->strip().hide(); };
+    commands_->hidePanel = [this] { panel_->hidePanel(); };
+    panel_->clearButton()->setEnabled(true);
+    connect(panel_->clearButton(), &QAbstractButton::clicked, this, [this] { commands_->clearAll(); });
     makeTray();
-    float_->addToolMenu(toolMenu_.get());
-    // Until the toolbar's "Settings" and "Select Area" buttons open them,
-    // the two menus are on the grip's menu and in the tray menu.
-    float_->addToolMenu(toolbarMenu_.get());
-    float_->addToolMenu(selectionMenu_.get());
 }
 
 AnnotateApp::~AnnotateApp() = default;
@@ -241,18 +283,17 @@ void AnnotateApp::openStamps()
         chooseTool(StampTool);
 }
 
-void AnnotateApp::chooseTool(int code)
-{
-    board_->setTool(code);
-    for (QAction* a : toolGroup_->actions())
-        if (a->data().toInt() == code)
-            a->setChecked(true);
-}
+void AnnotateApp::chooseTool(int code) { float_->selectTool(code); }
 
 void AnnotateApp::makeMenus()
 {
     MenuHooks hooks;
     hooks.openSettings = [this] { openSettings(); };
+    hooks.hideStripAndPanel = [this] {
+        float_->strip().hide();
+        panel_->hidePanel();
+    };
+    hooks.autoHideNotice = [this] { float_->autoHideNotice(); };
     hooks.openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
     hooks.putAway = [this] { putAway(); };
     hooks.closeProgram = [this] { closeFromToolbar(); };
@@ -279,38 +320,6 @@ void AnnotateApp::makeMenus()
     selectionMenu_->setTitle(QStringLiteral("Select Area"));
 }
 
-void AnnotateApp::makeToolMenu()
-{
-    // Until the toolbar has its buttons and menus, the tools and the board's
-    // commands are here, in the tray menu and on the grip.
-    toolMenu_ = std::make_unique<QMenu>(QStringLiteral("Tools"));
-    toolGroup_ = new QActionGroup(toolMenu_.get());
-    const std::pair<int, const char*> tools[] = {
-        {PenTool, "Pen"},           {FreehandArrowTool, "Freehand Arrow"}, {MarkerTool, "MArker"},
-        {SprayTool, "Spray"},       {LineTool, "Line"},                    {ArrowTool, "Arrow"},
-        {RectangleTool, "Rectangle"}, {EllipseTool, "Ellipse"},           {FloodFillTool, "Flood Fill"},
-        {EraserTool, "Eraser"},     {TextTool, "Text"},                    {SelectAreaTool, "Select Area"},
-        {DesktopTool, "Desktop"},
-    };
-    for (const auto& [code, name] : tools) {
-        QAction* a = toolMenu_->addAction(QString::fromLatin1(name));
-        a->setCheckable(true);
-        a->setData(code);
-        a->setChecked(code == board_->tool());
-        toolGroup_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, code = code] { chooseTool(code); });
-    }
-    // Stamp is chosen through its window.
-    QAction* stamp = toolMenu_->addAction(QStringLiteral("Stamp"));
-    stamp->setCheckable(true);
-    stamp->setData(int(StampTool));
-    toolGroup_->addAction(stamp);
-    connect(stamp, &QAction::triggered, this, [this] {
-        openStamps();
-        for (QAction* a : toolGroup_->actions())
-            a->setChecked(a->data().toInt() == board_->tool());
-    });
-}
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)
 {
@@ -363,11 +372,6 @@ void AnnotateApp::makeTray()
     trayMenu_ = std::make_unique<QMenu>();
     QAction* reset = trayMenu_->addAction(QStringLiteral("Reset All Settings"), this, &AnnotateApp::resetAllSettings);
     reset->setVisible(false);
-    trayMenu_->addMenu(toolMenu_.get());
-    // Until the toolbar has its own "Settings" button, its menu is here.
-    trayMenu_->addMenu(toolbarMenu_.get());
-    trayMenu_->addMenu(selectionMenu_.get());
-    trayMenu_->addSeparator();
     trayMenu_->addAction(QStringLiteral("Close Vidizizu"), this, &AnnotateApp::closeFromTray);
     connect(trayMenu_.get(), &QMenu::aboutToShow, this, [this] { focusBeforeMenu_ = platform::activeWindow(); });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -451,8 +455,8 @@ void AnnotateApp::finishStart()
 
 void AnnotateApp::boardStart()
 {
-    if (float_->isVisible()) {
-        float_->setWindowOpacity(1.0);
+    if (float_->isVisible() || float_->collapsed()) {
+        float_->showFully();
         board_->raise();
         float_->raise();
         return;
@@ -475,7 +479,8 @@ void AnnotateApp::boardStart()
 
 void AnnotateApp::putAway()
 {
-    float_->hide();
+    panel_->hidePanel();
+    float_->putAway();
     board_->hide();
     trayButton_->moveToFrame(float_->framePos());
     // Without a tray the tray button is the only way back: it stays.
@@ -489,7 +494,7 @@ void AnnotateApp::putAway()
 
 void AnnotateApp::toggle()
 {
-    if (!float_->isVisible()) {
+    if (!float_->isVisible() && !float_->collapsed()) {
         boardStart();
         return;
     }

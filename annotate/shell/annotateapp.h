@@ -46,6 +46,7 @@ class SelectionActions;
 class TfBoard;
 class TfMenu;
 class TFloat;
+class TfAll;
 class TfSettings;
 class TfTisk;
 class TSelectionMenu;
@@ -91,6 +92,7 @@ public:
     TfBoard& board() { return *board_; }
     TfMenu& trayButton() { return *trayButton_; }
     TFloat& toolbar() { return *float_; }
+    TfAll& toolPanel() { return *panel_; }
     TfSettings* settingsWindow() { return settings_.get(); }
     notel::MainSettings& settings() { return settings_data_; }
     bool hasTray() const { return tray_ != nullptr; }
@@ -103,10 +105,8 @@ public:
     bool setHotkeys(const notel::Hotkeys& keys);
     hotkey::Status hotkeyStatus(int slot) const { return registry_->status(slot); }
     platform::KeyGrabber& grabber() { return *grabber_; }
-    // The tool by its code, from the provisional tool menu until the
-    // toolbar has its buttons.
+    // The tool by its code, with the toolbar's steps (menus, hotkeys).
     void chooseTool(int code);
-    QMenu* toolMenu() { return toolMenu_.get(); }
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
     BoardCommands& commands() { return *commands_; }
@@ -135,7 +135,6 @@ private:
     void onLink(int kind, std::uint32_t value);
     void finishToggle();
     void makeTray();
-    void makeToolMenu();
     void makeMenus();
     void makeHotkeys();
     void hotkeyPressed(int slot);
@@ -155,10 +154,9 @@ private:
     std::unique_ptr<TSelectionMenu> selectionMenu_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
+    std::unique_ptr<TfAll> panel_;
     std::unique_ptr<TfSettings> settings_;
     std::unique_ptr<QMenu> trayMenu_;
-    std::unique_ptr<QMenu> toolMenu_;
-    QActionGroup* toolGroup_ = nullptr;
     std::unique_ptr<platform::ScreenCapture> capture_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<platform::KeyGrabber> grabber_;

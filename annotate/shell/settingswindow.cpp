@@ -397,9 +397,12 @@ void TfSettings::open(Page page)
         fill();
     }
     tabs_->setCurrentIndex(int(page));
+    const bool was = isVisible();
     show();
     raise();
     activateWindow();
+    if (!was)
+        emit opened();
 }
 
 void TfSettings::fill()
@@ -501,6 +504,7 @@ void TfSettings::closeWindow()
     notel::saveCloseSettings(notel::pathB(), app_.settings());
     hide();
     closing_ = false;
+    emit closed();
 }
 
 void TfSettings::dismiss()
@@ -509,6 +513,7 @@ void TfSettings::dismiss()
         return;
     app_.settings() = remembered_;
     hide();
+    emit closed();
 }
 
 void TfSettings::resetMessages()

@@ -53,6 +53,11 @@ public:
     // "Reset Messages".
     void resetMessages();
 
+signals:
+    // Shown, and hidden again (whatever closed it).
+    void opened();
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -6,6 +6,7 @@
 // compositor of its own while the board shows.
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
+#include "annotate/panel/tfall.h"
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/traybutton.h"
@@ -252,6 +253,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
         app_->finishStart();
         QTRY_VERIFY_WITH_TIMEOUT(board().isVisible() && board().geometry() == display_, 10000);
+        // The toolbar's column stands clear of where the tests draw.
+        app_->toolbar().moveToFrame(m.frame.topLeft() + QPoint(m.frame.width() - 60, 40));
         QCOMPARE(board().model().size(), display_.size());
         QVERIFY(QTest::qWaitForWindowExposed(&board()));
         // The window manager has framed and mapped it: it takes input.
@@ -312,7 +315,9 @@ private slots:
 
     void rightClickBringsTheToolbar()
     {
+        // "Show Main Menu": the toolbar comes to the pointer.
         app_->chooseTool(PenTool);
+        app_->settings().rbmb = true;
         const QPoint before = app_->toolbar().pos();
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 500).x()),
                                QString::number(at(600, 500).y()), QStringLiteral("click"), QStringLiteral("3")}));
@@ -322,6 +327,15 @@ private slots:
         // Nothing was drawn.
         QCOMPARE(rootPixel(at(600, 500)), kPattern);
         app_->toolbar().move(before);
+        // "Show Additional Menu" (the default): the tool panel opens there.
+        app_->settings().rbmb = false;
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 300).x()),
+                               QString::number(at(600, 300).y()), QStringLiteral("click"), QStringLiteral("3")}));
+        QTRY_VERIFY_WITH_TIMEOUT(app_->toolPanel().isVisible(), 5000);
+        QCOMPARE(app_->toolPanel().pos(), at(600, 300));
+        QCOMPARE(rootPixel(at(590, 300)), kPattern);
+        app_->toolPanel().hidePanel();
+        QCOMPARE(app_->toolbar().pos(), before);
     }
 
     void markerBlendsWithACompositor()
