@@ -254,7 +254,7 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     undo_ = new QPushButton(QStringLiteral("Undo"), this);
     connect(undo_, &QPushButton::clicked, this, [this] { board_.undo(); });
     clear_ = new QPushButton(QStringLiteral("Clear"), this);
-    clear_->setEnabled(false); // Clear All comes with the board's commands
+    clear_->setEnabled(false); // enabled where Clear All is wired to it
 
     layoutControls();
     updateRecent();

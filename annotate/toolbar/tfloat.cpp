@@ -579,6 +579,12 @@ void TFloat::selectTool(int code)
     }
     if (board_.tool() == code)
         return;
+    // Chosen from elsewhere (the Stamps window's "OK", a hotkey): selected,
+    // never the Stamps window opened once more.
+    if (b == Stamp) {
+        chooseDrawingTool(b, false);
+        return;
+    }
     clickButton(b);
 }
 
@@ -613,9 +619,18 @@ void TFloat::clickButton(Button b, bool alt)
             settingsMenu(buttons_[Settings]->mapToGlobal(QPoint(buttons_[Settings]->width(), 0)));
         return;
     case Stamp:
-        if (stampsWindow)
-            stampsWindow();
-        chooseDrawingTool(b, alt);
+        if (!stampsWindow) {
+            chooseDrawingTool(b, alt);
+            return;
+        }
+        // The window's "OK" makes the Stamp current; a cancelled window
+        // leaves the tool that was, and its button pressed.
+        stampsWindow();
+        if (board_.tool() != buttonTable()[Stamp].tool) {
+            const Button current = buttonOfTool(board_.tool());
+            if (current != ButtonCount)
+                buttons_[current]->setChecked(true);
+        }
         return;
     default:
         chooseDrawingTool(b, alt);
