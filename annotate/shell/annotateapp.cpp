@@ -4,6 +4,7 @@
 #include "annotate/board/cutoutframe.h"
 #include "annotate/board/placement.h"
 #include "annotate/board/selectionactions.h"
+#include "annotate/preview/preview.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -40,6 +41,37 @@ namespace mirovex::annotate {
 namespace link = platform::link;
 
 namespace {
+
+// The preview window shows what the board hands over; the stand-in keeps a
+// record of it.
+class RecordingSink : public PreviewSink {
+public:
+    RecordingSink(PreviewStandIn& record, Tfprev& window) : record_(record), window_(window) {}
+    void showPicture(const QImage& picture) override
+    {
+        record_.showPicture(picture);
+        window_.showPicture(picture);
+    }
+
+private:
+    PreviewStandIn& record_;
+    Tfprev& window_;
+};
+
+// Calls `hidden` whenever the watched window hides.
+class HideWatch : public QObject {
+public:
+    HideWatch(QObject* parent, std::function<void()> hidden) : QObject(parent), hidden_(std::move(hidden)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+private:
+    std::function<void()> hidden_;
+};
 
 void deleteGraphic() { QFile::remove(settingsPath(notel::kGraphicFile)); }
 
@@ -158,6 +190,15 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     preview_ = std::make_unique<PreviewStandIn>();
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    previewWindow_ = std::make_unique<Tfprev>(*actions_, settingsFolder(), board_.get());
+    previewWindow_->chooseColour = [this](const QColor& c, QWidget* parent) { return chooseColour(c, parent); };
+    previewWindow_->desktopMode = [this] { chooseTool(DesktopTool); };
+    previewWindow_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    previewSink_ = std::make_unique<RecordingSink>(*preview_, *previewWindow_);
+    actions_->setPreview(*previewSink_);
+    addDismisser([this] { previewWindow_->dismiss(); });
+    // The preview's name field follows the quick-save settings.
+    settings_->installEventFilter(new HideWatch(this, [this] { previewWindow_->refreshName(); }));
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
     connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);

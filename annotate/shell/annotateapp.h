@@ -40,7 +40,9 @@ class Receiver;
 namespace mirovex::annotate {
 
 class AppBoardHooks;
+class PreviewSink;
 class PreviewStandIn;
+class Tfprev;
 class SelectionActions;
 class TfBoard;
 class TfMenu;
@@ -105,6 +107,7 @@ public:
     QMenu* toolMenu() { return toolMenu_.get(); }
     SelectionActions& selectionActions() { return *actions_; }
     PreviewStandIn& preview() { return *preview_; }
+    Tfprev& previewWindow() { return *previewWindow_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
@@ -136,6 +139,8 @@ private:
     std::unique_ptr<TfBoard> board_;
     std::unique_ptr<AppBoardHooks> boardHooks_;
     std::unique_ptr<PreviewStandIn> preview_;
+    std::unique_ptr<Tfprev> previewWindow_;
+    std::unique_ptr<PreviewSink> previewSink_;
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
