@@ -45,12 +45,13 @@ QString settingsFile(const QString& folder, const QString& name) { return QDir(f
 } // namespace
 
 Tfprev::Tfprev(SelectionActions& actions, QString settingsFolder, QWidget* owner)
-    : QMainWindow(owner, Qt::Window), actions_(actions), folder_(std::move(settingsFolder)),
+    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint), actions_(actions), folder_(std::move(settingsFolder)),
       undo_(picture::defaultUndoBudget(), kUndoSteps),
       policy_(ui::AdjustPolicy::annotateProgram(QDir(folder_).absolutePath() + QLatin1Char('/')))
 {
     setObjectName(QStringLiteral("fprev"));
     setWindowTitle(kCaption);
+    setProperty(kKeepsFocusOverBoard, true);
     build();
     readPrinterMemory();
     const Placement placement = readPlacement(settingsFile(folder_, QStringLiteral("NotelA.cfg")));

@@ -18,6 +18,7 @@ PreviewView::PreviewView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    pal.setColor(QPalette::Base, QColor(128, 128, 128));
     viewport()->setPalette(pal);
 }
 
