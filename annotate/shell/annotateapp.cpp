@@ -13,6 +13,7 @@
 #include "common/settings/settingsreset.h"
 #include "common/ui/colordialog.h"
 #include "common/ui/dialogs.h"
+#include "platform/clipboardhandover.h"
 #include "platform/desktopstate.h"
 #include "platform/hotkeys.h"
 #include "platform/link.h"
@@ -24,6 +25,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
@@ -126,8 +129,26 @@ private:
     bool toolbarWasShown_ = false;
 };
 
+// A copy on the clipboard is ours to give: a running clipboard manager may
+// take it before we go, within a second.
+void handClipboardOver()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->ownsClipboard())
+        return;
+    const QImage picture = clipboard->image();
+    if (picture.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG", 90))
+        return;
+    platform::handClipboardToManager(png, 1000);
+}
+
 void quitAtOnce()
 {
+    handClipboardOver();
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -475,6 +496,9 @@ void AnnotateApp::endProgram()
     if (ending_)
         return;
     ending_ = true;
+    actions_->waitForWrites();
+    previewWindow_->settle();
+    handClipboardOver();
     deleteGraphic();
     board_->allowClose();
     trayButton_->allowClose();
