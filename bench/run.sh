@@ -16,7 +16,7 @@ command -v gst-launch-1.0 >/dev/null || { echo "bench: installing GStreamer for 
         gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVEX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target bench_frame bench_effects bench_cursor bench_scrolltext bench_slideshow \
-    bench_editor bench_wheel bench_imageeffects bench_annotate bench_framerate bench_changes bench_link annotate
+    bench_editor bench_wheel bench_imageeffects bench_annotate bench_preview bench_framerate bench_changes bench_link annotate
 vdesk=$root/tests/desktop/vdesk
 frames=${FRAMES:-600}
 
@@ -29,6 +29,7 @@ frames=${FRAMES:-600}
 "$build/bench/bench_wheel"
 "$build/bench/bench_imageeffects"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_annotate"
+"$build/bench/bench_preview"
 
 ffmpeg_cpu() { # CPU ms per frame of ffmpeg grabbing the primary display at 60 fps
     local out

@@ -294,6 +294,18 @@ void AnnotateApp::makeToolMenu()
     QAction* once = toolMenu_->addAction(QStringLiteral("Draw Once"));
     once->setCheckable(true);
     connect(once, &QAction::toggled, this, [this](bool on) { board_->model().drawOnce = on; });
+    // Until the toolbar's menu has it: the strokes alone on white.
+    toolMenu_->addAction(QStringLiteral("Export Sketch"), this, [this] {
+        const BoardModel& m = board_->model();
+        if (m.drawing().isNull())
+            return;
+        QImage layers(m.drawing().size(), QImage::Format_ARGB32_Premultiplied);
+        compose(layers, m.drawing(), m.marker(), layers.rect(), 75);
+        QImage sketch(layers.size(), QImage::Format_RGB32);
+        sketch.fill(Qt::white);
+        QPainter(&sketch).drawImage(0, 0, layers);
+        previewWindow_->showSketch(sketch);
+    });
 }
 
 std::optional<QColor> AnnotateApp::chooseColour(const QColor& initial, QWidget* parent)

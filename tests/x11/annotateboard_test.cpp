@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -697,6 +698,19 @@ void AnnotateBoardTest::selectionActions()
     app_->settings().fullDesk = 0;
     QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
     QCOMPARE(window.working().size(), display_.size());
+    window.close();
+    // "Export Sketch": the strokes alone on white, with "BackGround Color".
+    QAction* sketch = nullptr;
+    for (QAction* a : app_->toolMenu()->actions())
+        if (a->text() == QLatin1String("Export Sketch"))
+            sketch = a;
+    QVERIFY(sketch);
+    sketch->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+    QCOMPARE(window.working().size(), display_.size());
+    QCOMPARE(window.working().pixel(100, 85) & 0xFFFFFF, colourOf(PenTool));
+    QCOMPARE(window.working().pixel(5, display_.height() - 5) & 0xFFFFFF, 0xFFFFFFu);
+    QVERIFY(window.findChild<QToolButton*>(QStringLiteral("xiPreliv"))->isVisible());
     window.close();
     // The toolbar came back after each capture.
     QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible(), 5000);
