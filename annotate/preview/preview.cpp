@@ -343,6 +343,7 @@ void Tfprev::handOver(const QImage& picture, bool sketch)
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return;
     settle();
+    ++handOvers_;
     working_ = picture.convertToFormat(QImage::Format_RGB32);
     reference_ = working_;
     undo_.clear();
@@ -408,25 +409,28 @@ void Tfprev::effect(const QString&, std::function<void(QImage&)> work)
     QPointer<Tfprev> self(this);
     // The worker changes its own copy (the shared pixels are copied there,
     // not here), the view keeps showing the picture until it is done.
-    running_ = std::async(std::launch::async, [self, picture = working_, work = std::move(work)]() mutable {
+    running_ = std::async(std::launch::async, [self, picture = working_, work = std::move(work),
+                                               handOver = handOvers_]() mutable {
         work(picture);
         QMetaObject::invokeMethod(
             qApp,
-            [self, picture] {
+            [self, picture, handOver] {
                 if (self)
-                    self->finishEffect(picture);
+                    self->finishEffect(picture, handOver);
             },
             Qt::QueuedConnection);
         return picture;
     });
 }
 
-void Tfprev::finishEffect(const QImage& result)
+void Tfprev::finishEffect(const QImage& result, int handOver)
 {
+    if (!busy_)
+        return;
     busy_ = false;
     column_->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (!result.isNull())
+    if (!result.isNull() && handOver == handOvers_)
         working_ = result;
     refresh();
 }

@@ -120,7 +120,7 @@ private:
     void openSaveAs();
     void pushSnapshot();
     void closeFromButton();
-    void finishEffect(const QImage& result);
+    void finishEffect(const QImage& result, int handOver);
     void updateMail();
     void readPrinterMemory();
     void writeLeaving();
@@ -145,6 +145,9 @@ private:
     bool fitPending_ = false;
     bool placed_ = false;
     bool dismissing_ = false;
+    // Counts hand-overs: an effect still running for an earlier picture
+    // does not replace the new one.
+    int handOvers_ = 0;
     std::vector<std::future<void>> writes_;
     std::future<QImage> running_;
 };

@@ -4,6 +4,7 @@
 // another program, mail and the viewer through stand-in programs, mosaic,
 // the sketch's background colour, and what closing writes.
 #include "annotate/board/selectionactions.h"
+#include "annotate/board/strokes.h"
 #include "annotate/preview/preview.h"
 #include "annotate/preview/previewmodel.h"
 #include "annotate/preview/previewview.h"
@@ -141,7 +142,16 @@ private slots:
         settings_->imgType = 1;
         actions_ = std::make_unique<SelectionActions>(*settings_, QDir(folder_).filePath(notel::kFileB),
                                                       standIn_);
+        // A remembered printer that is not here: the default one stays.
+        QFile penvale(QDir(folder_).filePath(preview::kPrinterFile));
+        QVERIFY(penvale.open(QIODevice::WriteOnly));
+        penvale.write("[Printer]\nName=Gone Printer\nPortrait=0\n");
+        penvale.close();
+        const QString defaultName = QPrinter(QPrinter::HighResolution).printerName();
         preview_ = std::make_unique<Tfprev>(*actions_, folder_);
+        QCOMPARE(programPrinter().printerName(), defaultName);
+        QCOMPARE(programPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+        programPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 
     void cleanupTestCase()
@@ -198,6 +208,35 @@ private slots:
         // Reset: the reference back, z = 1.
         click("XiButton21");
         QVERIFY(sameImage(preview_->working(), original));
+    }
+
+    void wheelZoomsAroundThePointer()
+    {
+        preview_->showPicture(gradient({300, 200}));
+        preview::PreviewView& v = preview_->view();
+        const QPoint at = v.viewport()->mapToGlobal(v.panel().topLeft() + QPoint(150, 100));
+        const QPoint before = v.picturePoint(v.viewport()->mapFromGlobal(at));
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                               QStringLiteral("click"), QStringLiteral("4")}));
+        QTRY_VERIFY_WITH_TIMEOUT(preview_->divisor() < 1.0, 5000);
+        QCOMPARE(preview_->divisor(), 1.0 / 1.05);
+        const QPoint after = v.picturePoint(v.viewport()->mapFromGlobal(at));
+        QVERIFY(std::abs(after.x() - before.x()) <= 1 && std::abs(after.y() - before.y()) <= 1);
+        QVERIFY(test::xdotool({QStringLiteral("click"), QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("5")}));
+        QTRY_VERIFY_WITH_TIMEOUT(preview_->divisor() > 1.0, 5000);
+        QCOMPARE(preview_->undoCount(), 0); // zooming keeps no undo step
+    }
+
+    void aNewPictureIsNotReplacedByAnEarlierEffect()
+    {
+        preview_->showPicture(gradient({3000, 2000}));
+        button("XiButton18")->click(); // Trace: long on a large picture
+        QVERIFY(preview_->busy());
+        const QImage next = gradient({64, 64});
+        preview_->showPicture(next);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview_->busy(), 20000);
+        QVERIFY(sameImage(preview_->working(), next));
+        QCOMPARE(preview_->undoCount(), 0);
     }
 
     void mosaicGivesBlocks()
