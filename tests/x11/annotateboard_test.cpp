@@ -682,10 +682,18 @@ void AnnotateBoardTest::selectionActions()
     auto* closeButton = window.findChild<QToolButton*>(QStringLiteral("XiButton1"));
     QVERIFY(closeButton);
     QTRY_VERIFY_WITH_TIMEOUT(closeButton->isVisible() && !closeButton->visibleRegion().isEmpty(), 5000);
-    const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
-    QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()), QString::number(closeAt.y()),
-                           QStringLiteral("click"), QStringLiteral("1")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    // The window manager may still be placing the maximised window after it
+    // was first exposed, moving the button: the click is aimed again at
+    // where the button then is.
+    for (int attempt = 0; attempt < 3 && window.isVisible(); ++attempt) {
+        const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()),
+                               QString::number(closeAt.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        test::waitUntil([&] { return !window.isVisible(); }, 2000);
+    }
+    if (window.isVisible())
+        keepShot(QStringLiteral("preview-not-closed"));
+    QVERIFY(!window.isVisible());
     // Gone from the screen before the next click, which would land on it.
     QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(window.winId())); }, 5000));
     QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
@@ -712,6 +720,10 @@ void AnnotateBoardTest::selectionActions()
     QCOMPARE(window.working().pixel(5, display_.height() - 5) & 0xFFFFFF, 0xFFFFFFu);
     QVERIFY(window.findChild<QToolButton*>(QStringLiteral("xiPreliv"))->isVisible());
     window.close();
+    // The desktop as the next tests expect it: the preview gone, the board
+    // with the focus.
+    QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(window.winId())); }, 5000));
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
     // The toolbar came back after each capture.
     QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible(), 5000);
     clear();
