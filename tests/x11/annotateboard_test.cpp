@@ -685,6 +685,7 @@ void AnnotateBoardTest::selectionActions()
     // The window manager may still be placing the maximised window after it
     // was first exposed, moving the button: the click is aimed again at
     // where the button then is.
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(window.winId()); }, 5000));
     for (int attempt = 0; attempt < 3 && window.isVisible(); ++attempt) {
         const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()),
