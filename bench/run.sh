@@ -16,7 +16,7 @@ command -v gst-launch-1.0 >/dev/null || { echo "bench: installing GStreamer for 
         gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVEX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target bench_frame bench_effects bench_cursor bench_scrolltext bench_slideshow \
-    bench_editor bench_wheel bench_imageeffects bench_annotate bench_preview bench_framerate bench_changes bench_link annotate
+    bench_editor bench_wheel bench_imageeffects bench_annotate bench_annotate_latency bench_preview bench_framerate bench_changes bench_link annotate
 vdesk=$root/tests/desktop/vdesk
 frames=${FRAMES:-600}
 
@@ -56,3 +56,7 @@ done
 echo "== start-up: --layout side --tray"
 cmake --build "$build" -j2 --target Mirovex
 "$vdesk" run --quiet --layout side --tray -- bash "$root/bench/startup.sh" "$build/display/Mirovex" 10
+for args in "--no-compositor" "--compositor"; do
+    echo "annotation board, $args:"
+    "$vdesk" run --quiet --layout one $args -- env QT_QPA_PLATFORM=xcb "$build/bench/bench_annotate_latency"
+done

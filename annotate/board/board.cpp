@@ -21,7 +21,6 @@
 #include <QTabletEvent>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QGuiApplication>
 #include <QWindow>
 
 namespace mirovex::annotate {

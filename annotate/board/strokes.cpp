@@ -138,6 +138,13 @@ PrintPlace printPlace(QSize picture, QSize page)
     return p;
 }
 
+QPoint toolbarAtPointer(QPoint pointer, const QRect& board, QSize bar)
+{
+    const int x = pointer.x() - board.left() < 40 ? pointer.x() + 20 : pointer.x() - 50;
+    const int y = pointer.y() - board.top() > board.height() / 2 ? pointer.y() - bar.height() : pointer.y();
+    return {x, y};
+}
+
 QString quickSaveName(const QString& folder, const QString& name, int counter, int imgType)
 {
     return folder + notel::safeImageName(name) + QString::number(counter) + notel::imageExtension(imgType);

@@ -89,6 +89,12 @@ struct PrintPlace {
 };
 PrintPlace printPlace(QSize picture, QSize page);
 
+// Where a right click on the board puts the toolbar (size `bar`): beside
+// the pointer, to its right near the board's left edge (under 40 pixels),
+// else 50 to its left; above it in the lower half of the display, else at
+// its height. `pointer` and `board` in the same coordinates.
+QPoint toolbarAtPointer(QPoint pointer, const QRect& board, QSize bar);
+
 // The quick-save file name: folder + name + counter + the format's
 // extension.
 QString quickSaveName(const QString& folder, const QString& name, int counter, int imgType);

@@ -118,6 +118,15 @@ public:
         if (toolbarWasShown_)
             app_.toolbar().show();
     }
+    void rightClick(QPoint global) override
+    {
+        // The toolbar comes to the pointer (the tool panel joins it when it
+        // exists).
+        TFloat& bar = app_.toolbar();
+        bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
+        bar.setWindowOpacity(1.0);
+        bar.raise();
+    }
     void keepToolbarAbove() override
     {
         if (app_.toolbar().isVisible())

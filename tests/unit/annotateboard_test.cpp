@@ -227,6 +227,24 @@ TEST(AnnotateStrokes, SelectionsAndPrintPlace)
               QStringLiteral(" (10,20  :  50,40) (40 x 20 Pixels , 2.00) "));
 }
 
+TEST(AnnotateStrokes, ToolbarComesToARightClick)
+{
+    const QRect board(1920, 0, 1280, 720);
+    const QSize bar(120, 32);
+    struct Case {
+        QPoint pointer, at;
+    };
+    const Case cases[] = {
+        {{1930, 100}, {1950, 100}},  // near the left edge: to the right
+        {{1959, 100}, {1979, 100}},
+        {{1960, 100}, {1910, 100}},  // else 50 to the left
+        {{2500, 360}, {2450, 360}},  // the upper half: at its height
+        {{2500, 361}, {2450, 329}},  // the lower half: above it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolbarAtPointer(c.pointer, board, bar), c.at) << c.pointer.x() << "," << c.pointer.y();
+}
+
 TEST(AnnotateStrokes, QuickSaveNames)
 {
     EXPECT_EQ(quickSaveName(QStringLiteral("/p/"), QStringLiteral("Image"), 7, 1), QStringLiteral("/p/Image7.png"));

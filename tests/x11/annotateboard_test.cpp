@@ -112,6 +112,34 @@ bool viewable(std::uint32_t window)
     return shown;
 }
 
+// Whether the window manager stacks `upper` above `lower`
+// (_NET_CLIENT_LIST_STACKING, bottom first).
+bool stackedAbove(std::uint32_t upper, std::uint32_t lower)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 25, "_NET_CLIENT_LIST_STACKING"), nullptr);
+    int up = -1, low = -1;
+    if (a) {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (r) {
+            const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            for (int i = 0; i < n; ++i) {
+                if (ids[i] == upper)
+                    up = i;
+                if (ids[i] == lower)
+                    low = i;
+            }
+            free(r);
+        }
+        free(a);
+    }
+    xcb_disconnect(c);
+    return up >= 0 && low >= 0 && up > low;
+}
+
 // Regions are compared by the pixels they hold, whatever rectangles make
 // them up.
 bool sameArea(const QRegion& a, const QRegion& b) { return a.xored(b).isEmpty(); }
@@ -143,6 +171,16 @@ class AnnotateBoardTest : public QObject {
         const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
         if (!folder.isEmpty())
             test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // The board has the focus back and lies above the full-display pattern.
+    bool boardOnTop()
+    {
+        return test::waitUntil(
+            [&] {
+                return platform::activeWindow() == std::uint32_t(board().winId()) &&
+                       stackedAbove(std::uint32_t(board().winId()), std::uint32_t(pattern_->winId()));
+            },
+            5000);
     }
     void clear()
     {
@@ -274,6 +312,20 @@ private slots:
         }
     }
 
+    void rightClickBringsTheToolbar()
+    {
+        app_->chooseTool(PenTool);
+        const QPoint before = app_->toolbar().pos();
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 500).x()),
+                               QString::number(at(600, 500).y()), QStringLiteral("click"), QStringLiteral("3")}));
+        const QPoint expected = toolbarAtPointer(at(600, 500), display_, app_->toolbar().size());
+        QTRY_COMPARE_WITH_TIMEOUT(app_->toolbar().pos(), expected, 5000);
+        QVERIFY(expected != before);
+        // Nothing was drawn.
+        QCOMPARE(rootPixel(at(600, 500)), kPattern);
+        app_->toolbar().move(before);
+    }
+
     void markerBlendsWithACompositor()
     {
         app_->chooseTool(MarkerTool);
@@ -396,7 +448,7 @@ private slots:
         QVERIFY(test::waitUntil([&] { return rootPixel(bar.center()) != kPattern && rootPixel(bar.topLeft() + QPoint(1, 1)) != kPattern; }, 5000));
         app_->chooseTool(PenTool);
         // Back to drawing, the board takes the focus (and the top) again.
-        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
+        QVERIFY(boardOnTop());
         QVERIFY(drag({at(100, 450), at(300, 450)}));
         QVERIFY(shows({200, 450}, colourOf(PenTool)));
         QCOMPARE(pattern_->presses, before + 1);
@@ -421,7 +473,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
         // The pattern took the focus over the whole display; the board takes
         // it back.
-        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
+        QVERIFY(boardOnTop());
         QVERIFY(shows({500, 500}, kPattern));
         clear();
         // A rectangle partly past the root: the part on it, black beyond,
@@ -608,7 +660,7 @@ void AnnotateBoardTest::selectionActions()
     // Gone from the screen before the next drag, which would land on it.
     QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(app_->settingsWindow()->winId())); }, 5000));
     // The focus fell to the full-display pattern, and the board took it back.
-    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
+    QVERIFY(boardOnTop());
     s.imageSavePath = folder;
 
     // Clipboard.
