@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -73,5 +75,9 @@ int main(int argc, char** argv)
     annotate.finishStart();
     if (qEnvironmentVariableIsSet("MIROVEX_TIMING"))
         std::fprintf(stderr, "annotate: board shown after %lld ms\n", static_cast<long long>(sinceEntry.elapsed()));
-    return app.exec();
+    const int code = app.exec();
+    // Every close path has written what it keeps and handed the clipboard
+    // over; a normal teardown would only hand it over again and wait.
+    std::fflush(nullptr);
+    ::_exit(code);
 }

@@ -17,7 +17,7 @@ command -v gst-launch-1.0 >/dev/null || { echo "bench: installing GStreamer for 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVEX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target bench_frame bench_effects bench_cursor bench_scrolltext bench_slideshow \
     bench_editor bench_documents bench_wheel bench_imageeffects bench_annotate bench_annotatecommands bench_annotate_latency bench_toolbar \
-    bench_framerate bench_changes bench_link bench_capturepaths annotate
+    bench_preview bench_framerate bench_changes bench_link bench_capturepaths annotate
 vdesk=$root/tests/desktop/vdesk
 frames=${FRAMES:-600}
 
@@ -34,6 +34,7 @@ echo "== the editor's documents: --layout side"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_annotate"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_annotatecommands"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_toolbar"
+"$build/bench/bench_preview"
 
 ffmpeg_cpu() { # CPU ms per frame of ffmpeg grabbing the primary display at 60 fps
     local out

@@ -542,6 +542,10 @@ void TfBoard::activeWindowChanged(std::uint32_t window)
     // Desktop mode.
     if (!isVisible() || desktopMode() || window == 0 || window == std::uint32_t(winId()))
         return;
+    // A window of ours that covers the display on purpose (the preview)
+    // keeps the focus.
+    if (const QWidget* own = QWidget::find(WId(window)); own && own->property(kKeepsFocusOverBoard).toBool())
+        return;
     const std::optional<QRect> frame = platform::frameRect(window);
     if (!frame || !frame->contains(geometry()))
         return;

@@ -48,6 +48,10 @@ public:
     int count = 0;
 };
 
+// A window of ours with this property set keeps the focus when it covers
+// the board's display.
+inline constexpr const char* kKeepsFocusOverBoard = "keepsFocusOverBoard";
+
 class TfIzrez;
 class TextLabelWidget;
 

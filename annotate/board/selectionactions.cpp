@@ -92,6 +92,13 @@ bool MailProgram::available()
     return available_.wait_for(std::chrono::seconds(6)) == std::future_status::ready && available_.get();
 }
 
+std::optional<bool> MailProgram::known() const
+{
+    if (available_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    return available_.get();
+}
+
 bool MailProgram::send(const QString& attachment)
 {
     if (!available())

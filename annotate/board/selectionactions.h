@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -37,6 +38,8 @@ class MailProgram {
 public:
     MailProgram();
     bool available();
+    // The answer when it is in, without waiting.
+    std::optional<bool> known() const;
     // xdg-email with the file attached, started on its own (no shell); false
     // when no mail program is there or it did not start.
     bool send(const QString& attachment);
@@ -76,6 +79,9 @@ public:
     bool quickSaveFolderExists() const;
     // Waits for writes still running (tests, closing).
     void waitForWrites();
+
+    const notel::MainSettings& settings() const { return settings_; }
+    MailProgram& mail() { return mail_; }
 
 signals:
     void saved(const QString& path);

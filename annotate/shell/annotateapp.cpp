@@ -10,6 +10,7 @@
 #include "annotate/board/selectionactions.h"
 #include "annotate/panel/tfall.h"
 #include "annotate/panel/tfpicker.h"
+#include "annotate/preview/preview.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
@@ -18,6 +19,7 @@
 #include "common/settings/settingsreset.h"
 #include "common/ui/colordialog.h"
 #include "common/ui/dialogs.h"
+#include "platform/clipboardhandover.h"
 #include "platform/desktopstate.h"
 #include "platform/hotkeys.h"
 #include "platform/link.h"
@@ -29,6 +31,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
@@ -48,6 +52,56 @@ namespace mirovex::annotate {
 namespace link = platform::link;
 
 namespace {
+
+// The preview window shows what the board hands over; the stand-in keeps a
+// record of it.
+class RecordingSink : public PreviewSink {
+public:
+    RecordingSink(PreviewStandIn& record, Tfprev& window) : record_(record), window_(window) {}
+    void showPicture(const QImage& picture) override
+    {
+        record_.showPicture(picture);
+        window_.showPicture(picture);
+    }
+
+private:
+    PreviewStandIn& record_;
+    Tfprev& window_;
+};
+
+// A sink that hands the picture to a function.
+class FunctionSink : public PreviewSink {
+public:
+    explicit FunctionSink(std::function<void(const QImage&)> show) : show_(std::move(show)) {}
+    void showPicture(const QImage& picture) override { show_(picture); }
+
+private:
+    std::function<void(const QImage&)> show_;
+};
+
+// Printer, paper and orientation for the next print on the program's one
+// printer; nothing prints.
+void printerSetup()
+{
+    QPrintDialog dialog(&programPrinter());
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    ui::runModal(dialog);
+}
+
+// Calls `hidden` whenever the watched window hides.
+class HideWatch : public QObject {
+public:
+    HideWatch(QObject* parent, std::function<void()> hidden) : QObject(parent), hidden_(std::move(hidden)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+private:
+    std::function<void()> hidden_;
+};
 
 void deleteGraphic() { QFile::remove(settingsPath(notel::kGraphicFile)); }
 
@@ -117,8 +171,26 @@ private:
     bool toolbarWasShown_ = false;
 };
 
+// A copy on the clipboard is ours to give: a running clipboard manager may
+// take it before we go, within a second.
+void handClipboardOver()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->ownsClipboard())
+        return;
+    const QImage picture = clipboard->image();
+    if (picture.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG", 90))
+        return;
+    platform::handClipboardToManager(png, 1000);
+}
+
 void quitAtOnce()
 {
+    handClipboardOver();
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -180,7 +252,14 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     addDismisser([this] { board_->cutOutFrame().dismiss(); });
     preview_ = std::make_unique<PreviewStandIn>();
     actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
-    commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *preview_, notel::pathA());
+    // Export Sketch's picture: kept by the stand-in, shown by the preview
+    // with its "BackGround Color".
+    sketchSink_ = std::make_unique<FunctionSink>([this](const QImage& sketch) {
+        preview_->showPicture(sketch);
+        if (previewWindow_)
+            previewWindow_->showSketch(sketch);
+    });
+    commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *sketchSink_, notel::pathA());
     commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
     commands_->showToolbar = [this](bool on) {
         // Back as it was: a toolbar the presenter had put away stays away.
@@ -198,6 +277,17 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     // The Stamps window closes first, its sequence dialogs with it.
     dismissers_.insert(dismissers_.begin(), [this] { stamps_->dismiss(); });
     actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    previewWindow_ = std::make_unique<Tfprev>(*actions_, settingsFolder(), board_.get());
+    previewWindow_->chooseColour = [this](const QColor& c, QWidget* parent) { return chooseColour(c, parent); };
+    previewWindow_->desktopMode = [this] { chooseTool(DesktopTool); };
+    previewWindow_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    previewSink_ = std::make_unique<RecordingSink>(*preview_, *previewWindow_);
+    actions_->setPreview(*previewSink_);
+    commands_->emptyPreviewUndo = [this] { previewWindow_->clearUndo(); };
+    previewWindow_->printerSetup = [] { printerSetup(); };
+    addDismisser([this] { previewWindow_->dismiss(); });
+    // The preview's name field follows the quick-save settings.
+    settings_->installEventFilter(new HideWatch(this, [this] { previewWindow_->refreshName(); }));
     board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
     connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);
@@ -309,14 +399,12 @@ void AnnotateApp::makeMenus()
         return mail.available();
     };
     hooks.quickSaveFolderExists = [this] { return actions_->quickSaveFolderExists(); };
-    hooks.printerSetup = [] {
-        // Printer, paper and orientation for the next print; nothing prints.
-        QPrintDialog dialog(&programPrinter());
-        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-        ui::runModal(dialog);
-    };
+    hooks.printerSetup = [] { printerSetup(); };
     toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_data_, notel::pathB(), hooks);
     toolbarMenu_->setTitle(QStringLiteral("Settings"));
+    // The preview window shows the sketch.
+    toolbarMenu_->exportSketchItem()->setVisible(true);
+    toolbarMenu_->exportSketchItem()->setEnabled(true);
     selectionMenu_ = std::make_unique<TSelectionMenu>(settings_data_, notel::pathB(), hooks);
     selectionMenu_->setTitle(QStringLiteral("Select Area"));
 }
@@ -534,6 +622,9 @@ void AnnotateApp::endProgram()
     if (ending_)
         return;
     ending_ = true;
+    actions_->waitForWrites();
+    previewWindow_->settle();
+    handClipboardOver();
     deleteGraphic();
     board_->allowClose();
     trayButton_->allowClose();

@@ -41,7 +41,9 @@ namespace mirovex::annotate {
 
 class AppBoardHooks;
 class BoardCommands;
+class PreviewSink;
 class PreviewStandIn;
+class Tfprev;
 class SelectionActions;
 class TfBoard;
 class TfMenu;
@@ -113,6 +115,7 @@ public:
     TfTisk& stamps() { return *stamps_; }
     TToolbarMenu& toolbarMenu() { return *toolbarMenu_; }
     TSelectionMenu& selectionMenu() { return *selectionMenu_; }
+    Tfprev& previewWindow() { return *previewWindow_; }
     // The screen in `root` (root coordinates, clamped to the root), or a null
     // picture when it cannot be read.
     QImage captureRoot(const QRect& root);
@@ -147,6 +150,9 @@ private:
     std::unique_ptr<TfBoard> board_;
     std::unique_ptr<AppBoardHooks> boardHooks_;
     std::unique_ptr<PreviewStandIn> preview_;
+    std::unique_ptr<Tfprev> previewWindow_;
+    std::unique_ptr<PreviewSink> previewSink_;
+    std::unique_ptr<PreviewSink> sketchSink_;
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<BoardCommands> commands_;
     std::unique_ptr<TfTisk> stamps_;

@@ -11,7 +11,7 @@
 #include "display/editor/textlabel.h"
 #include "display/editor/tools.h"
 #include "display/editor/toolsettings.h"
-#include "display/editor/undoring.h"
+#include "common/picture/undoring.h"
 
 #include <QImage>
 #include <QPoint>
@@ -24,6 +24,9 @@
 #include <optional>
 
 namespace mirovex::editor {
+
+using picture::UndoRing;
+using picture::defaultUndoBudget;
 
 class Board {
 public:

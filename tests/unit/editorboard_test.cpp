@@ -6,7 +6,7 @@
 #include "common/paint/shapes.h"
 #include "display/editor/board.h"
 #include "display/editor/boardgeometry.h"
-#include "display/editor/undoring.h"
+#include "common/picture/undoring.h"
 
 #include "tests/unit/testpictures.h"
 
@@ -20,6 +20,7 @@
 
 using namespace mirovex;
 using namespace mirovex::editor;
+using mirovex::picture::UndoRing;
 using paint::BrushStyle;
 
 namespace {

@@ -7,12 +7,14 @@
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
 #include "annotate/panel/tfall.h"
+#include "annotate/commands/menus.h"
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/traybutton.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/board/selectionactions.h"
 #include "annotate/board/textlabel.h"
+#include "annotate/preview/preview.h"
 #include "common/ui/textdialog.h"
 #include "annotate/settings/notelsettings.h"
 #include "common/picture/picturefile.h"
@@ -24,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -735,6 +738,33 @@ void AnnotateBoardTest::selectionActions()
     QVERIFY(select({0, 0}, {200, 100}));
     QTRY_COMPARE_WITH_TIMEOUT(app_->preview().count, previews + 1, 5000);
     QCOMPARE(app_->preview().last.size(), QSize(195, 95));
+    // The preview window shows it, the pattern's pixels, and its "Close"
+    // clicked for real closes it.
+    Tfprev& window = app_->previewWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+    QCOMPARE(window.working().size(), QSize(195, 95));
+    QCOMPARE(window.working().pixel(100, 50) & 0xFFFFFF, kPattern);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    keepShot(QStringLiteral("preview"));
+    auto* closeButton = window.findChild<QToolButton*>(QStringLiteral("XiButton1"));
+    QVERIFY(closeButton);
+    QTRY_VERIFY_WITH_TIMEOUT(closeButton->isVisible() && !closeButton->visibleRegion().isEmpty(), 5000);
+    // The window manager may still be placing the maximised window after it
+    // was first exposed, moving the button: the click is aimed again at
+    // where the button then is.
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(window.winId()); }, 5000));
+    for (int attempt = 0; attempt < 3 && window.isVisible(); ++attempt) {
+        const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
+        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()),
+                               QString::number(closeAt.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        test::waitUntil([&] { return !window.isVisible(); }, 2000);
+    }
+    if (window.isVisible())
+        keepShot(QStringLiteral("preview-not-closed"));
+    QVERIFY(!window.isVisible());
+    // Gone from the screen before the next click, which would land on it.
+    QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(window.winId())); }, 5000));
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
     app_->settings().fullDesk = 1;
     QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(400, 400).x()),
                            QString::number(at(400, 400).y()), QStringLiteral("click"), QStringLiteral("1")}));
@@ -742,6 +772,23 @@ void AnnotateBoardTest::selectionActions()
     QCOMPARE(app_->preview().last.size(), display_.size());
     QCOMPARE(app_->preview().last.pixel(100, 85) & 0xFFFFFF, colourOf(PenTool));
     app_->settings().fullDesk = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+    QCOMPARE(window.working().size(), display_.size());
+    window.close();
+    // "Export Sketch": the strokes alone on white, with "BackGround Color".
+    QAction* sketch = app_->toolbarMenu().exportSketchItem();
+    QVERIFY(sketch->isVisible() && sketch->isEnabled());
+    sketch->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+    QCOMPARE(window.working().size(), display_.size());
+    QCOMPARE(window.working().pixel(100, 85) & 0xFFFFFF, colourOf(PenTool));
+    QCOMPARE(window.working().pixel(5, display_.height() - 5) & 0xFFFFFF, 0xFFFFFFu);
+    QVERIFY(window.findChild<QToolButton*>(QStringLiteral("xiPreliv"))->isVisible());
+    window.close();
+    // The desktop as the next tests expect it: the preview gone, the board
+    // with the focus.
+    QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(window.winId())); }, 5000));
+    QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
     // The toolbar came back after each capture.
     QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible(), 5000);
     clear();

@@ -7,6 +7,7 @@
 #include "annotate/commands/menus.h"
 #include "annotate/settings/notelhotkeys.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/preview/preview.h"
 #include "annotate/shell/annotateapp.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/traybutton.h"
@@ -350,6 +351,12 @@ private slots:
         // The presenter's drawing keeps its corner: nothing is painted there.
         QCOMPARE(app_->preview().last.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
         QCOMPARE(board().model().drawing(), drawing);
+        // The preview window shows the sketch; closed, the board has the
+        // focus again for the next tests.
+        QTRY_VERIFY_WITH_TIMEOUT(app_->previewWindow().isVisible(), 5000);
+        app_->previewWindow().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->previewWindow().isVisible(), 5000);
+        board().activateWindow();
     }
 
     void numberStampsFollowEachOtherAfterTheRearm()
@@ -468,12 +475,12 @@ private slots:
         emit m.aboutToShow();
         const char* shown[] = {"Settings", "Auto Hide Toolbar", "Minimize to Tray", "New Blank Page", "Freeze Desktop",
                                "Clear All", "Hide Drawing on Toolbar Minimize", "Open Images Folder", "Grid",
-                               "User Guide", "About", "Close Vidizizu"};
+                               "User Guide", "About", "Close Vidizizu", "Export Sketch"};
         for (const char* text : shown) {
             QAction* a = m.item(QString::fromLatin1(text));
             QVERIFY2(a && a->isVisible(), text);
         }
-        for (const char* text : {"Close Blank Page", "Screenshot", "Export Sketch", "Restart Sequence..."})
+        for (const char* text : {"Close Blank Page", "Screenshot", "Restart Sequence..."})
             QVERIFY2(m.item(QString::fromLatin1(text)) && !m.item(QString::fromLatin1(text))->isVisible(), text);
         // The keys of the settings, clear and grid hotkeys beside them (the
         // clear key is stored though another program holds it).

@@ -1,11 +1,11 @@
-#include "display/editor/undoring.h"
+#include "common/picture/undoring.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <new>
 
-namespace mirovex::editor {
+namespace mirovex::picture {
 
 namespace {
 // Two spare buffers cover the picture being changed and the one an undo
@@ -21,7 +21,7 @@ qint64 defaultUndoBudget()
     return qint64(pages) * qint64(page) / 4;
 }
 
-UndoRing::UndoRing(qint64 budgetBytes)
+UndoRing::UndoRing(qint64 budgetBytes, int maxSteps)
     : allocate_([](QSize size, QImage::Format format) {
           try {
               return QImage(size, format);
@@ -29,7 +29,7 @@ UndoRing::UndoRing(qint64 budgetBytes)
               return QImage();
           }
       }),
-      budget_(budgetBytes)
+      budget_(budgetBytes), maxSteps_(maxSteps < 1 ? 1 : maxSteps)
 {
 }
 
@@ -171,4 +171,4 @@ bool UndoRing::makeWritable(QImage& picture)
     }
 }
 
-} // namespace mirovex::editor
+} // namespace mirovex::picture

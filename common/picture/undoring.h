@@ -1,4 +1,5 @@
-// The editor's undo steps: whole pictures, newest last, at most 100, within a
+// Undo steps of a picture editor: whole pictures, newest last, at most a
+// fixed number (the paint editor 100, the annotation preview 50), within a
 // memory budget. A step shares its pixels with the picture it was taken from
 // (QImage's implicit sharing), so a push costs a reference; the picture is
 // copied only when it is first changed afterwards, and then into a buffer
@@ -17,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace mirovex::editor {
+namespace mirovex::picture {
 
 // A quarter of the machine's physical memory.
 qint64 defaultUndoBudget();
@@ -26,12 +27,12 @@ class UndoRing {
 public:
     static constexpr int kSteps = 100;
 
-    explicit UndoRing(qint64 budgetBytes);
+    explicit UndoRing(qint64 budgetBytes, int maxSteps = kSteps);
     ~UndoRing();
     UndoRing(const UndoRing&) = delete;
     UndoRing& operator=(const UndoRing&) = delete;
 
-    // The picture as it is now becomes the newest step. With 100 steps the
+    // The picture as it is now becomes the newest step. With all steps taken the
     // oldest goes; over the budget the oldest go too, but never the newest.
     void push(const QImage& picture);
     // Takes the newest step off; none when there is none.
@@ -40,7 +41,8 @@ public:
 
     int count() const { return int(steps_.size()); }
     bool empty() const { return steps_.empty(); }
-    bool full() const { return count() == kSteps; }
+    bool full() const { return count() >= maxSteps_; }
+    int maxSteps() const { return maxSteps_; }
     // The bytes of all steps' pictures (shared ones counted in full).
     qint64 bytes() const { return bytes_; }
     qint64 budget() const { return budget_; }
@@ -75,7 +77,8 @@ private:
     QSize pendingSize_;
     QImage::Format pendingFormat_ = QImage::Format_Invalid;
     qint64 budget_;
+    int maxSteps_;
     qint64 bytes_ = 0;
 };
 
-} // namespace mirovex::editor
+} // namespace mirovex::picture
