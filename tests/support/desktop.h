@@ -2,6 +2,9 @@
 // input through xdotool, and a still window of colour stripes to mirror.
 #pragma once
 
+#include <cstdint>
+
+#include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
@@ -11,6 +14,11 @@ namespace mirovex::test {
 bool xdotool(const QStringList& args);
 // What a program (xprop, xdotool, ...) prints on its standard output.
 QString programOutput(const QString& program, const QStringList& args);
+// A left-button drag from `a` to `b` by way of their middle, in root pixels.
+bool drag(QPoint a, QPoint b);
+// Whether the window manager stacks `upper` above `lower`
+// (_NET_CLIENT_LIST_STACKING, bottom first).
+bool stackedAbove(std::uint32_t upper, std::uint32_t lower);
 
 // Eight stripes of strong colours with a white block in the middle:
 // areas of one colour, and edges that show where a picture went.

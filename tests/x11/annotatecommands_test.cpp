@@ -18,6 +18,7 @@
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/rawpresses.h"
+#include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
 #include <QColorDialog>
@@ -35,6 +36,8 @@
 
 using namespace mirovex;
 using namespace mirovex::annotate;
+using mirovex::test::stackedAbove;
+using mirovex::test::drag;
 
 namespace {
 
@@ -94,44 +97,7 @@ QRgb rootPixel(QPoint p)
     return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
 }
 
-// Whether the window manager stacks `upper` above `lower`
-// (_NET_CLIENT_LIST_STACKING, bottom first).
-bool stackedAbove(std::uint32_t upper, std::uint32_t lower)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 25, "_NET_CLIENT_LIST_STACKING"), nullptr);
-    int up = -1, low = -1;
-    if (a) {
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-        if (r) {
-            const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-            const int n = xcb_get_property_value_length(r) / 4;
-            for (int i = 0; i < n; ++i) {
-                if (ids[i] == upper)
-                    up = i;
-                if (ids[i] == lower)
-                    low = i;
-            }
-            free(r);
-        }
-        free(a);
-    }
-    xcb_disconnect(c);
-    return up >= 0 && low >= 0 && up > low;
-}
-
 bool press(const QString& keys) { return test::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
-
-bool drag(QPoint a, QPoint b)
-{
-    return test::xdotool({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
-                          QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                          QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2),
-                          QStringLiteral("mousemove"), QString::number(b.x()), QString::number(b.y()),
-                          QStringLiteral("mouseup"), QStringLiteral("1")});
-}
 
 } // namespace
 

@@ -29,6 +29,7 @@
 
 using namespace mirovex;
 using namespace mirovex::annotate;
+using mirovex::test::drag;
 using namespace mirovex::annotate::bar;
 
 namespace {
@@ -56,15 +57,6 @@ bool click(QPoint p, int button = 1)
 {
     return test::xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
                           QStringLiteral("click"), QString::number(button)});
-}
-
-bool drag(QPoint a, QPoint b)
-{
-    return test::xdotool({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
-                          QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                          QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2),
-                          QStringLiteral("mousemove"), QString::number(b.x()), QString::number(b.y()),
-                          QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 } // namespace
