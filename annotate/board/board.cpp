@@ -598,13 +598,25 @@ void TfBoard::selectionReleased(QPoint press, QPoint release)
 
 bool TfBoard::textWaiting() const { return textLabel_->isVisible(); }
 
+ui::TfdrawText& TfBoard::textDialogWindow()
+{
+    if (!textDialog_)
+        textDialog_ = new ui::TfdrawText(settingsFolder(), ui::AdjustPolicy::annotateProgram(settingsFolder()), this);
+    return *static_cast<ui::TfdrawText*>(textDialog_);
+}
+
+void TfBoard::textSettings()
+{
+    // The text's look for the next label; "OK" keeps it in the dialog's files.
+    if (!textWaiting())
+        ui::runModal(textDialogWindow());
+}
+
 void TfBoard::textRequested(QPoint at)
 {
     if (textWaiting())
         return;
-    if (!textDialog_)
-        textDialog_ = new ui::TfdrawText(settingsFolder(), ui::AdjustPolicy::annotateProgram(settingsFolder()), this);
-    auto* dialog = static_cast<ui::TfdrawText*>(textDialog_);
+    auto* dialog = &textDialogWindow();
     if (ui::runModal(*dialog) != QDialog::Accepted)
         return;
     const ui::TextDialogState state = dialog->state();

@@ -20,6 +20,10 @@
 #include <functional>
 #include <memory>
 
+namespace mirovex::ui {
+class TfdrawText;
+}
+
 namespace mirovex::platform {
 class ActiveWindowWatch;
 class CompositorWatch;
@@ -137,6 +141,8 @@ public:
     // The text dialog, made when first needed (the toggle code rejects it
     // with the other open dialogs).
     QDialog* textDialog() const { return textDialog_; }
+    // The text tool chosen again: the dialog alone, for the next label's look.
+    void textSettings();
     // A text label waiting for its confirm or cancel.
     bool textWaiting() const;
     TextLabelWidget* textLabel() const { return textLabel_; }
@@ -211,6 +217,7 @@ private:
     std::unique_ptr<TfIzrez> cutOut_;
     bool capturing_ = false;
     QElapsedTimer sinceSequenceStamp_;
+    ui::TfdrawText& textDialogWindow();
     QDialog* textDialog_ = nullptr;
     TextLabelWidget* textLabel_ = nullptr;
     std::unique_ptr<platform::CompositorWatch> watch_;

@@ -336,6 +336,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->settingsMenu = [this](QPoint global) { toolbarMenu_->popup(global); };
     float_->selectionMenu = [this](QPoint global) { selectionMenu_->popup(global); };
     float_->stampsWindow = [this] { openStamps(); };
+    float_->textDialog = [this] { board_->textSettings(); };
     float_->clearAll = [this] { commands_->clearAll(); };
     float_->undo = [this] { commands_->undo(); };
     float_->drawOnce = [this](bool on) { commands_->setDrawOnce(on); };

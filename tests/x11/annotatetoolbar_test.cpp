@@ -15,6 +15,7 @@
 #include "common/ui/dialogs.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
+#include "common/ui/textdialog.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
@@ -295,6 +296,24 @@ private slots:
         QVERIFY(!panel.widthSlider()->isVisible());
         QVERIFY(!panel.fillButton(1)->isEnabled());
         panel.hidePanel();
+        app_->chooseTool(PenTool);
+    }
+
+    // Text has no holder: chosen again it opens the text dialog, nothing else.
+    void textTwiceOpensTheTextDialog()
+    {
+        int textDialogs = 0;
+        const auto runner = ui::setModalRunner([&](QDialog& d) {
+            textDialogs += qobject_cast<ui::TfdrawText*>(&d) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        app_->chooseTool(TextTool);
+        QCOMPARE(textDialogs, 0);
+        bar().clickButton(bar::Text);
+        ui::setModalRunner(runner);
+        QCOMPARE(textDialogs, 1);
+        QVERIFY(!app_->toolPanel().isVisible());
+        QCOMPARE(board().tool(), int(TextTool));
         app_->chooseTool(PenTool);
     }
 
