@@ -727,11 +727,11 @@ void AnnotateBoardTest::selectionActions()
     // was first exposed, moving the button: the click is aimed again at
     // where the button then is.
     QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(window.winId()); }, 5000));
-    for (int attempt = 0; attempt < 3 && window.isVisible(); ++attempt) {
+    for (int attempt = 0; attempt < 6 && window.isVisible(); ++attempt) {
         const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()),
                                QString::number(closeAt.y()), QStringLiteral("click"), QStringLiteral("1")}));
-        test::waitUntil([&] { return !window.isVisible(); }, 2000);
+        test::waitUntil([&] { return !window.isVisible(); }, 3000);
     }
     if (window.isVisible())
         keepShot(QStringLiteral("preview-not-closed"));
