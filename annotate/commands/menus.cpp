@@ -1,5 +1,7 @@
 #include "annotate/commands/menus.h"
 
+#include "common/program/userguide.h"
+
 #include "annotate/board/board.h"
 #include "annotate/commands/boardcommands.h"
 #include "common/program/commandline.h"
@@ -26,16 +28,6 @@ SelectionState selectionStateFor(int selectType, int tickedBefore)
 }
 
 int selectTypeOf(const SelectionState& s) { return s.preview ? int(notel::Preview) : s.ticked; }
-
-QString userGuidePath(const QString& programDir)
-{
-    const QString installed = QDir::cleanPath(programDir + QStringLiteral("/../../share/mirovex/README.md"));
-    for (const QString& candidate : {installed, QStringLiteral(MIROVEX_SOURCE_DIR "/README.md")}) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return {};
-}
 
 namespace {
 QString withKey(const QString& text, const MenuHooks& hooks, const char* slot)
@@ -116,7 +108,7 @@ TToolbarMenu::TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::MainS
     restart_ = addAction(QStringLiteral("Restart Sequence..."), this, call(hooks_.restartSequence));
     addSeparator();
     addAction(QStringLiteral("User Guide"), this, [this] {
-        const QString guide = userGuidePath(QCoreApplication::applicationDirPath());
+        const QString guide = findUserGuide(QCoreApplication::applicationDirPath(), sourceUserGuide());
         if (guide.isEmpty())
             return;
         if (hooks_.openUrl)

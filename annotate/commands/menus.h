@@ -27,9 +27,6 @@ SelectionState selectionStateFor(int selectType, int tickedBefore = 0);
 // The "SelectType" a state stores.
 int selectTypeOf(const SelectionState& s);
 
-// Where "User Guide" finds the guide: the installed README, else the
-// sources' own; empty when neither exists.
-QString userGuidePath(const QString& programDir);
 
 // What the menus work on besides the board and its commands.
 struct MenuHooks {

@@ -6,7 +6,7 @@
 #include "display/settings/mirovexsettings.h"
 #include "display/shell/starthints.h"
 #include "display/shell/toolbarstyle.h"
-#include "display/shell/userguide.h"
+#include "common/program/userguide.h"
 #include "common/ui/dialogs.h"
 #include "platform/autostart.h"
 #include "platform/displaysettings.h"

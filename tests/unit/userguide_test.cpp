@@ -1,4 +1,4 @@
-#include "display/shell/userguide.h"
+#include "common/program/userguide.h"
 #include "tests/unit/testfolder.h"
 
 #include <QDir>

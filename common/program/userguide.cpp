@@ -1,4 +1,4 @@
-#include "display/shell/userguide.h"
+#include "common/program/userguide.h"
 
 #include <QDir>
 #include <QFileInfo>
