@@ -69,6 +69,8 @@ bool stackedAbove(std::uint32_t upper, std::uint32_t lower)
     return up >= 0 && low >= 0 && up > low;
 }
 
+void PatternWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
+
 void ColourStripes::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QPoint>
+#include <QRgb>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,6 +20,19 @@ bool drag(QPoint a, QPoint b);
 // Whether the window manager stacks `upper` above `lower`
 // (_NET_CLIENT_LIST_STACKING, bottom first).
 bool stackedAbove(std::uint32_t upper, std::uint32_t lower);
+
+// Another program's window for the tests: one colour, and it counts the
+// presses that reach it.
+inline constexpr QRgb kPattern = 0x20A040;
+class PatternWindow : public QWidget {
+public:
+    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
 
 // Eight stripes of strong colours with a white block in the middle:
 // areas of one colour, and edges that show where a picture went.

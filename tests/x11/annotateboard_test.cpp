@@ -49,21 +49,10 @@ using namespace mirovex;
 using namespace mirovex::annotate;
 using mirovex::test::stackedAbove;
 
+using mirovex::test::kPattern;
+using mirovex::test::PatternWindow;
+
 namespace {
-
-constexpr QRgb kPattern = 0x20A040;
-
-// Another program's window for the test: one colour, and it counts the
-// presses that reach it.
-class PatternWindow : public QWidget {
-public:
-    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 bool near(QRgb a, QRgb b, int tolerance = 0)
 {

@@ -18,6 +18,7 @@
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/rawpresses.h"
+#include "tests/support/otherclient.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
@@ -39,51 +40,12 @@ using namespace mirovex::annotate;
 using mirovex::test::stackedAbove;
 using mirovex::test::drag;
 
+using mirovex::test::OtherClient;
+
+using mirovex::test::kPattern;
+using mirovex::test::PatternWindow;
+
 namespace {
-
-constexpr QRgb kPattern = 0x20A040;
-
-class PatternWindow : public QWidget {
-public:
-    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
-
-// Another X client holding a key on the root, as another program would.
-class OtherClient {
-public:
-    OtherClient() : c_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        symbols_ = xcb_key_symbols_alloc(c_);
-    }
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(symbols_);
-        xcb_disconnect(c_);
-    }
-    bool grab(xcb_keysym_t sym, std::uint16_t mods)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, sym);
-        if (!codes)
-            return false;
-        xcb_generic_error_t* e = xcb_request_check(
-            c_, xcb_grab_key_checked(c_, 0, root_, mods, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(codes);
-        const bool ok = !e;
-        std::free(e);
-        return ok;
-    }
-
-private:
-    xcb_connection_t* c_;
-    xcb_window_t root_ = 0;
-    xcb_key_symbols_t* symbols_ = nullptr;
-};
 
 bool near(QRgb a, QRgb b, int tolerance = 2)
 {

@@ -33,20 +33,10 @@ using namespace mirovex::annotate;
 using mirovex::test::drag;
 using namespace mirovex::annotate::bar;
 
+using mirovex::test::kPattern;
+using mirovex::test::PatternWindow;
+
 namespace {
-
-constexpr QRgb kPattern = 0x20A040;
-
-// Another program's window: one colour; it counts the presses reaching it.
-class PatternWindow : public QWidget {
-public:
-    PatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 QRgb rootPixel(QPoint p)
 {

@@ -13,6 +13,7 @@
 #include "common/settings/settingsfolder.h"
 #include "display/shell/startcontroller.h"
 #include "display/shell/traymenu.h"
+#include "tests/support/otherclient.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 #include "common/ui/dialogs.h"
@@ -40,6 +41,8 @@ using mirovex::hotkeys::Slot;
 using mirovex::test::waitUntil;
 using mirovex::test::xdotool;
 
+using mirovex::test::OtherClient;
+
 namespace {
 
 // Answers every message box with OK and keeps what it said.
@@ -53,39 +56,6 @@ ui::ModalRunner saying(QStringList& said)
 }
 
 bool press(const QString& keys) { return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
-
-// Another X client: holds keys on the root, as another program would.
-class OtherClient {
-public:
-    OtherClient() : c_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        symbols_ = xcb_key_symbols_alloc(c_);
-    }
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(symbols_);
-        xcb_disconnect(c_);
-    }
-    // True when the server gave the grab.
-    bool grab(xcb_keysym_t sym, std::uint16_t mods)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, sym);
-        if (!codes)
-            return false;
-        xcb_generic_error_t* e = xcb_request_check(
-            c_, xcb_grab_key_checked(c_, 0, root_, mods, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(codes);
-        const bool ok = !e;
-        std::free(e);
-        return ok;
-    }
-
-private:
-    xcb_connection_t* c_;
-    xcb_window_t root_ = 0;
-    xcb_key_symbols_t* symbols_ = nullptr;
-};
 
 } // namespace
 
