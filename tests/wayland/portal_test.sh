@@ -137,6 +137,12 @@ end_mirovex
 # 4. A token the desktop does not know: the dialog once more, and the new
 # token replaces the old one.
 bogus=00000000-0000-0000-0000-000000000000
+# The known window again, so that the first frame of the new session can be
+# seen on the target: the token is stored before the stream's first frame.
+"$test_windows" "Known|40,40,300,200|#3366cc" >>"$work/windows.log" 2>&1 &
+known=$!
+pids+=($known)
+wait_until 10 xdotool search --name '^Known$' >/dev/null || fail "the test window did not appear again"
 settings "ScreenCastToken=$bogus"$'\n'
 run_mirovex retoken
 new_token() { grep -q '^ScreenCastToken=.' "$cfg" && ! grep -q "^ScreenCastToken=$bogus" "$cfg"; }
@@ -147,6 +153,7 @@ for attempt in 1 2 3; do
     if wait_until 8 new_token; then renewed=1; break; fi
 done
 ((renewed)) || fail "an unknown token did not bring the dialog and a new token"
+wait_until 15 shows_known || fail "the new session showed no picture (known pixels: $(known_pixels))"
 end_mirovex
 (($(frames_of retoken) > 0)) || fail "no frame was shown after the dialog came again"
 echo "PASS"
