@@ -9,6 +9,8 @@
 
 #include <xcb/shape.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace mirovex::platform {
@@ -25,6 +27,57 @@ xcb_window_t frameOf(xcb_connection_t* c, xcb_window_t w)
         w = t->parent;
     }
     return w;
+}
+
+// One of the X cursor font's pictures (glyph and its mask, the next one).
+void setGlyphCursor(xcb_connection_t* c, xcb_window_t window, std::uint16_t glyph)
+{
+    const xcb_font_t font = xcb_generate_id(c);
+    xcb_open_font(c, font, 6, "cursor");
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_glyph_cursor(c, cursor, font, font, glyph, glyph + 1, 0, 0, 0, 0xffff, 0xffff, 0xffff);
+    xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &cursor);
+    xcb_free_cursor(c, cursor);
+    xcb_close_font(c, font);
+    xcb_flush(c);
+}
+
+// A 1-bit picture in the server's bitmap layout: rows padded to its
+// scanline pad, bits within each scanline unit in its bit order, the unit's
+// bytes in its byte order.
+std::vector<std::uint8_t> serverBitmap(const xcb_setup_t* setup, int width, int height,
+                                       const std::function<bool(int, int)>& set)
+{
+    const int unit = std::max<int>(8, setup->bitmap_format_scanline_unit);
+    const int pad = std::max<int>(unit, setup->bitmap_format_scanline_pad);
+    const int stride = (width + pad - 1) / pad * pad / 8;
+    const bool lsbBits = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const bool lsbBytes = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    std::vector<std::uint8_t> data(std::size_t(stride) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!set(x, y))
+                continue;
+            const int inUnit = x % unit;
+            // Significance of the pixel's bit within its unit.
+            const int bit = lsbBits ? inUnit : unit - 1 - inUnit;
+            const int byteInUnit = lsbBytes ? bit / 8 : unit / 8 - 1 - bit / 8;
+            data[std::size_t(y) * std::size_t(stride) + std::size_t(x / unit * (unit / 8) + byteInUnit)] |=
+                std::uint8_t(1u << (bit % 8));
+        }
+    return data;
+}
+
+xcb_pixmap_t bitmapPixmap(xcb_connection_t* c, int width, int height, const std::vector<std::uint8_t>& data)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, pixmap, xcb::rootWindow(c), std::uint16_t(width), std::uint16_t(height));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, pixmap, gc, std::uint16_t(width), std::uint16_t(height), 0, 0, 0,
+                  1, std::uint32_t(data.size()), data.data());
+    xcb_free_gc(c, gc);
+    return pixmap;
 }
 
 Qt::MouseButtons buttonsOf(std::uint16_t state)
@@ -91,16 +144,9 @@ InputCatcher::InputCatcher(Handler handler, QObject* parent) : QObject(parent), 
                                            XCB_EVENT_MASK_POINTER_MOTION};
     xcb_create_window(d->c, 0, d->window, xcb::rootWindow(d->c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, mask, values);
-    // A pencil over the board, as the drawing cursor it stands for.
-    const xcb_font_t font = xcb_generate_id(d->c);
-    xcb_open_font(d->c, font, 6, "cursor");
-    const xcb_cursor_t cursor = xcb_generate_id(d->c);
+    // A pencil over the board until the owner names its cursor.
     constexpr std::uint16_t kPencil = 86;
-    xcb_create_glyph_cursor(d->c, cursor, font, font, kPencil, kPencil + 1, 0, 0, 0, 0xffff, 0xffff, 0xffff);
-    xcb_change_window_attributes(d->c, d->window, XCB_CW_CURSOR, &cursor);
-    xcb_free_cursor(d->c, cursor);
-    xcb_close_font(d->c, font);
-    xcb_flush(d->c);
+    setGlyphCursor(d->c, d->window, kPencil);
     QCoreApplication::instance()->installNativeEventFilter(d.get());
     d->restackTimer.setInterval(300);
     connect(&d->restackTimer, &QTimer::timeout, this, &InputCatcher::restack);
@@ -155,6 +201,39 @@ void InputCatcher::applyHoles()
         rects.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
     xcb_shape_rectangles(d->c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, d->window, 0, 0,
                          std::uint32_t(rects.size()), rects.data());
+    xcb_flush(d->c);
+}
+
+void InputCatcher::setCursor(const QImage& picture, QPoint hotspot)
+{
+    if (!ok())
+        return;
+    if (picture.isNull()) {
+        constexpr std::uint16_t kArrow = 68;
+        setGlyphCursor(d->c, d->window, kArrow);
+        return;
+    }
+    // Core cursors are two colours with a mask; a cursor larger than the
+    // server allows would be refused, so the picture is cut to 64x64.
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const int w = std::min(argb.width(), 64);
+    const int h = std::min(argb.height(), 64);
+    const xcb_setup_t* setup = xcb_get_setup(d->c);
+    const auto mask = serverBitmap(setup, w, h, [&](int x, int y) { return qAlpha(argb.pixel(x, y)) >= 128; });
+    // The source bit picks the foreground colour, black.
+    const auto source = serverBitmap(setup, w, h, [&](int x, int y) {
+        const QRgb p = argb.pixel(x, y);
+        return qAlpha(p) >= 128 && qGray(p) < 128;
+    });
+    const xcb_pixmap_t sourcePixmap = bitmapPixmap(d->c, w, h, source);
+    const xcb_pixmap_t maskPixmap = bitmapPixmap(d->c, w, h, mask);
+    const xcb_cursor_t cursor = xcb_generate_id(d->c);
+    xcb_create_cursor(d->c, cursor, sourcePixmap, maskPixmap, 0, 0, 0, 0xffff, 0xffff, 0xffff,
+                      std::uint16_t(std::clamp(hotspot.x(), 0, w - 1)), std::uint16_t(std::clamp(hotspot.y(), 0, h - 1)));
+    xcb_change_window_attributes(d->c, d->window, XCB_CW_CURSOR, &cursor);
+    xcb_free_cursor(d->c, cursor);
+    xcb_free_pixmap(d->c, sourcePixmap);
+    xcb_free_pixmap(d->c, maskPixmap);
     xcb_flush(d->c);
 }
 

@@ -6,6 +6,7 @@
 // one it covers (toolbars, dialogs) stay above it too.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -47,6 +48,11 @@ public:
     // Puts the window back directly above the covered one (after something
     // else was raised).
     void restack();
+    // The pointer's picture over this window, since the covered window's
+    // own cursor is never seen through it: pixels under half alpha are
+    // see-through, dark ones black and light ones white. A null picture is
+    // the arrow.
+    void setCursor(const QImage& picture, QPoint hotspot);
 
 private:
     struct Impl;

@@ -555,10 +555,14 @@ void TfBoard::activeWindowChanged(std::uint32_t window)
 
 void TfBoard::setBoardCursor(int id)
 {
-    if (id == ArrowCursor)
+    if (id == ArrowCursor) {
         unsetCursor();
-    else
-        setCursor(boardCursor(id));
+        catcher_->setCursor(QImage(), QPoint());
+    } else {
+        const QCursor cursor = boardCursor(id);
+        setCursor(cursor);
+        catcher_->setCursor(cursor.pixmap().toImage(), cursor.hotSpot());
+    }
 }
 
 void TfBoard::selectionMoved(QPoint press, QPoint pointer)

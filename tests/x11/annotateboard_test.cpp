@@ -6,6 +6,8 @@
 // compositor of its own while the board shows.
 #include "annotate/board/board.h"
 #include "annotate/board/boardmodel.h"
+#include "annotate/board/cursors.h"
+#include "annotate/board/tools.h"
 #include "annotate/panel/tfall.h"
 #include "annotate/commands/menus.h"
 #include "annotate/shell/annotateapp.h"
@@ -22,6 +24,7 @@
 #include "common/settings/settingsfolder.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
+#include "platform/systemcursor.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
@@ -533,6 +536,41 @@ private slots:
         QCOMPARE(board().zoomLevel(), 10.0);
         QVERIFY(shows({200, 300}, colourOf(LineTool)));
         QVERIFY(shows({100, 300}, kPattern));
+        clear();
+    }
+
+    void theToolsCursorShowsWithoutACompositor()
+    {
+        if (board().compositing())
+            QSKIP("with a compositor the board takes the pointer itself");
+        // The pointer over the see-through board is over the input window:
+        // the server's cursor there is the tool's, in two colours, from the
+        // tool's first press on.
+        platform::SystemCursor shown;
+        QVERIFY(shown.ok());
+        const std::pair<int, int> cases[] = {{PenTool, PenCursor}, {EraserTool, EraserCursor}};
+        for (const auto& [tool, id] : cases) {
+            app_->chooseTool(tool);
+            QVERIFY(drag({at(500, 400), at(500, 400)}));
+            const QCursor want = boardCursor(id);
+            const QImage wantImage = want.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            auto matches = [&] {
+                const platform::CursorPicture* now = shown.current();
+                if (!now || now->hotspot != want.hotSpot() || now->image.size() != wantImage.size())
+                    return false;
+                for (int y = 0; y < wantImage.height(); ++y)
+                    for (int x = 0; x < wantImage.width(); ++x) {
+                        const QRgb w = wantImage.pixel(x, y), n = now->image.pixel(x, y);
+                        const bool opaque = qAlpha(w) >= 128;
+                        if (opaque != (qAlpha(n) == 255))
+                            return false;
+                        if (opaque && (qGray(w) < 128) != (qGray(n) == 0))
+                            return false;
+                    }
+                return true;
+            };
+            QVERIFY2(test::waitUntil(matches, 5000), qPrintable(QString::number(tool)));
+        }
         clear();
     }
 
