@@ -101,6 +101,10 @@ struct InputCatcher::Impl : QAbstractNativeEventFilter {
     xcb_window_t below = XCB_WINDOW_NONE;
     QPointer<QWindow> belowWindow;
     QTimer restackTimer;
+    // A window manager's frame around the covered window, whose stacking
+    // changes are watched (never the covered window itself, whose event
+    // mask is its toolkit's).
+    xcb_window_t watchedFrame = XCB_WINDOW_NONE;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -117,6 +121,15 @@ struct InputCatcher::Impl : QAbstractNativeEventFilter {
             handler({press ? Kind::Press : Kind::Release, QPoint(b->root_x, b->root_y), b->detail, buttonsOf(b->state),
                      b->time});
             return true;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            // The covered window's frame was raised or moved: the window
+            // follows it at once, or presses would reach the windows
+            // underneath until the next timed restack.
+            auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+            if (n->window == watchedFrame && n->window != XCB_WINDOW_NONE)
+                owner->restack();
+            return false;
         }
         case XCB_MOTION_NOTIFY: {
             auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
@@ -253,7 +266,13 @@ void InputCatcher::restack()
         return;
     // The window manager may have framed the covered window since it was
     // shown: its frame is asked each time.
-    const xcb_window_t frame = frameOf(d->c, xcb_window_t(d->belowWindow->winId()));
+    const xcb_window_t client = xcb_window_t(d->belowWindow->winId());
+    const xcb_window_t frame = frameOf(d->c, client);
+    if (frame != client && frame != d->watchedFrame) {
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(d->c, frame, XCB_CW_EVENT_MASK, &events);
+        d->watchedFrame = frame;
+    }
     const std::uint32_t stack[] = {frame, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(d->c, d->window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stack);
     xcb_flush(d->c);

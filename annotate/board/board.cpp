@@ -353,7 +353,7 @@ void TfBoard::pointer(int kind, const PointerEvent& e, QPoint global)
     case Move: input_.move(*this, e); break;
     case Release:
         input_.release(*this, e);
-        unsetCursor();
+        setBoardCursor(ArrowCursor);
         break;
     }
     showChanges();

@@ -43,10 +43,19 @@ void BoardModel::resize(QSize size)
 {
     if (size == drawing_.size())
         return;
-    drawing_ = keyLayer(size);
-    marker_ = keyLayer(size);
-    pageMode_ = false;
-    markerUsed = false;
+    // The board moved to a monitor of another size: what the presenter drew
+    // stays where it was, from the top-left, and a page covers the new area
+    // too. Undo steps were of the old size; they go.
+    auto grown = [&](const QImage& old, QRgb fill) {
+        QImage img = keyLayer(size);
+        img.fill(QColor::fromRgb(fill));
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, old);
+        return img;
+    };
+    drawing_ = grown(drawing_, kKeyRgb);
+    marker_ = grown(marker_, pageMode_ ? pageColour_ : kKeyRgb);
     history_.reset();
     drewAll();
 }

@@ -484,6 +484,37 @@ TEST(AnnotateTools, EraserMarkerAndPage)
     EXPECT_EQ(p.drawing().pixel(50, 50) & 0xFFFFFF, (0x474849u & 0xFFFF00u));
 }
 
+TEST(AnnotateBoardModel, AnotherMonitorSizeKeepsTheDrawing)
+{
+    struct Case {
+        bool page;
+        QSize to;
+    };
+    const Case cases[] = {{false, {160, 120}}, {false, {60, 40}}, {true, {160, 120}}};
+    for (const Case& c : cases) {
+        BoardModel m(QSize(100, 80));
+        if (c.page)
+            m.openPage(qRgb(255, 255, 255));
+        m.drawing().setPixel(20, 30, qRgb(200, 0, 0));
+        m.marker().setPixel(21, 30, qRgb(0, 200, 0));
+        m.resize(c.to);
+        ASSERT_EQ(m.drawing().size(), c.to);
+        ASSERT_EQ(m.marker().size(), c.to);
+        EXPECT_EQ(m.drawing().pixel(20, 30) & 0xFFFFFF, 0xC80000u);
+        EXPECT_EQ(m.marker().pixel(21, 30) & 0xFFFFFF, 0x00C800u);
+        EXPECT_EQ(m.pageMode(), c.page);
+        // The new area: see-through, or the page.
+        const QPoint corner(c.to.width() - 1, c.to.height() - 1);
+        EXPECT_TRUE(isKey(m.drawing().pixel(corner)));
+        if (c.page)
+            EXPECT_EQ(m.marker().pixel(corner) & 0xFFFFFF, 0xFFFFFFu);
+        else
+            EXPECT_TRUE(isKey(m.marker().pixel(corner)));
+        // Undo has nothing of the old size to bring back.
+        EXPECT_FALSE(m.undo());
+    }
+}
+
 TEST(AnnotateTools, CurvedPenReplacesItsSegments)
 {
     BoardModel m(QSize(200, 200));

@@ -22,6 +22,7 @@
 #include "common/picture/picturefile.h"
 #include "common/ui/dialogs.h"
 #include "common/settings/settingsfolder.h"
+#include "platform/activewatch.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
@@ -29,6 +30,7 @@
 #include "tests/support/xreadback.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -544,32 +546,48 @@ private slots:
         if (board().compositing())
             QSKIP("with a compositor the board takes the pointer itself");
         // The pointer over the see-through board is over the input window:
-        // the server's cursor there is the tool's, in two colours, from the
-        // tool's first press on.
+        // the server's cursor there is the tool's from the tool's press on,
+        // in two colours (or as it is, where the toolkit put it on the
+        // press's grab). Each press is on a pixel nothing was drawn on.
         platform::SystemCursor shown;
         QVERIFY(shown.ok());
-        const std::pair<int, int> cases[] = {{PenTool, PenCursor}, {EraserTool, EraserCursor}};
-        for (const auto& [tool, id] : cases) {
+        struct Case {
+            int tool, cursor;
+            QPoint at;
+        };
+        const Case cases[] = {{PenTool, PenCursor, {500, 400}}, {EraserTool, EraserCursor, {560, 420}}};
+        for (const auto& [tool, id, where] : cases) {
             app_->chooseTool(tool);
-            QVERIFY(drag({at(500, 400), at(500, 400)}));
+            QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(where.x(), where.y()).x()),
+                                   QString::number(at(where.x(), where.y()).y()), QStringLiteral("mousedown"),
+                                   QStringLiteral("1")}));
             const QCursor want = boardCursor(id);
             const QImage wantImage = want.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
             auto matches = [&] {
                 const platform::CursorPicture* now = shown.current();
                 if (!now || now->hotspot != want.hotSpot() || now->image.size() != wantImage.size())
                     return false;
+                const QImage nowImage = now->image.convertToFormat(QImage::Format_ARGB32);
                 for (int y = 0; y < wantImage.height(); ++y)
                     for (int x = 0; x < wantImage.width(); ++x) {
-                        const QRgb w = wantImage.pixel(x, y), n = now->image.pixel(x, y);
+                        const QRgb w = wantImage.pixel(x, y), n = nowImage.pixel(x, y);
                         const bool opaque = qAlpha(w) >= 128;
-                        if (opaque != (qAlpha(n) == 255))
+                        if (opaque != (qAlpha(n) >= 128))
                             return false;
-                        if (opaque && (qGray(w) < 128) != (qGray(n) == 0))
+                        if (opaque && (qGray(w) < 128) != (qGray(n) < 128))
                             return false;
                     }
                 return true;
             };
             QVERIFY2(test::waitUntil(matches, 5000), qPrintable(QString::number(tool)));
+            // The release brings the arrow back, as over the board itself.
+            QVERIFY(test::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+            QVERIFY(test::waitUntil(
+                [&] {
+                    const platform::CursorPicture* now = shown.current();
+                    return now && now->hotspot != want.hotSpot();
+                },
+                5000));
         }
         clear();
     }
@@ -750,10 +768,28 @@ void AnnotateBoardTest::selectionActions()
     auto* closeButton = window.findChild<QToolButton*>(QStringLiteral("XiButton1"));
     QVERIFY(closeButton);
     QTRY_VERIFY_WITH_TIMEOUT(closeButton->isVisible() && !closeButton->visibleRegion().isEmpty(), 5000);
-    // The window manager may still be placing the maximised window after it
-    // was first exposed, moving the button: the click is aimed again at
-    // where the button then is.
+    // The window manager maximises the window after it was first exposed. A
+    // click aimed before that lands on the board, and a press on the board
+    // brings it to the front, over the preview: the button is clicked only
+    // once it has stayed in one place, inside the window's frame, for half a
+    // second.
     QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(window.winId()); }, 5000));
+    {
+        QPoint last(-1, -1);
+        QElapsedTimer still;
+        still.start();
+        QVERIFY(test::waitUntil(
+            [&] {
+                const QPoint now = closeButton->mapToGlobal(closeButton->rect().center());
+                if (now != last) {
+                    last = now;
+                    still.restart();
+                }
+                const std::optional<QRect> frame = platform::frameRect(std::uint32_t(window.winId()));
+                return window.isMaximized() && frame && frame->contains(now) && still.elapsed() >= 500;
+            },
+            10000));
+    }
     for (int attempt = 0; attempt < 6 && window.isVisible(); ++attempt) {
         const QPoint closeAt = closeButton->mapToGlobal(closeButton->rect().center());
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(closeAt.x()),
