@@ -288,10 +288,12 @@ void TFmonitor::setFlagsKeepingPlace(Qt::WindowFlags f)
 void TFmonitor::setFullScreenOn(bool on, QSize normalSize, std::optional<QPoint> normalCorner)
 {
     fullScreen_ = on;
-    if (on)
+    if (on) {
         pendingNormal_.reset();
-    else
-        pendingNormal_ = PendingNormal{normalSize, normalCorner};
+    } else {
+        const QScreen* shownOn = QGuiApplication::screenAt(geometry().center());
+        pendingNormal_ = PendingNormal{normalSize, normalCorner, shownOn ? shownOn->geometry() : QRect()};
+    }
     if (!isVisible() || !windowHandle()) {
         if (on) {
             showFullScreen();
@@ -321,8 +323,14 @@ void TFmonitor::applyPendingNormal()
     // The corner is the frame's: the title bar stays on the screen. Qt's
     // own idea of the frame can still be the full-screen one (none), so the
     // window manager places it.
-    if (p.corner)
+    if (p.corner) {
         windowHandle()->setFramePosition(*p.corner);
+    } else if (!p.display.isEmpty() && !p.display.contains(QRect(geometry().topLeft(), p.size).center())) {
+        // The window manager puts a window leaving full screen back where
+        // it was before, which can be another display (where it was first
+        // shown): the window stays on the display it was full screen on.
+        move(p.display.center() - QPoint(p.size.width() / 2, p.size.height() / 2));
+    }
 }
 
 void TFmonitor::changeEvent(QEvent* e)

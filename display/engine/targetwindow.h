@@ -177,6 +177,7 @@ private:
     struct PendingNormal {
         QSize size;
         std::optional<QPoint> corner;
+        QRect display; // where the window was full screen (Qt's coordinates)
     };
     std::optional<PendingNormal> pendingNormal_;
 };

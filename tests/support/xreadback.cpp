@@ -132,6 +132,20 @@ QImage grabRoot(QRect rootRect)
     return image;
 }
 
+QRgb rootPixel(QPoint rootPoint)
+{
+    const QImage img = grabRoot(QRect(rootPoint, QSize(1, 1)));
+    return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
+}
+
+bool nearColour(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString hexColour(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
+
 bool waitUntil(std::function<bool()> cond, int timeoutMs)
 {
     QElapsedTimer timer;

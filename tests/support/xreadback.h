@@ -19,6 +19,13 @@ namespace mirovex::test {
 // The server serves each client in turn, so pixels that the program under
 // test has just asked for may not be there yet: poll with waitUntil.
 QImage grabRoot(QRect rootRect);
+// One pixel of the root as grabRoot reads it, without alpha; 0 when it
+// cannot be read.
+QRgb rootPixel(QPoint rootPoint);
+// Whether each channel of the two colours differs by at most `tolerance`.
+bool nearColour(QRgb a, QRgb b, int tolerance);
+// "#rrggbb", for failure messages.
+QString hexColour(QRgb c);
 
 // Polls cond, handling Qt events in between, until it holds or timeoutMs has
 // passed; true when it held. cond is checked once more at the deadline.

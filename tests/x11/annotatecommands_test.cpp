@@ -43,21 +43,12 @@ using mirovex::test::drag;
 using mirovex::test::OtherClient;
 
 using mirovex::test::kPattern;
+using mirovex::test::rootPixel;
 using mirovex::test::PatternWindow;
 
 namespace {
 
-bool near(QRgb a, QRgb b, int tolerance = 2)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QRgb rootPixel(QPoint p)
-{
-    const QImage img = test::grabRoot(QRect(p, QSize(1, 1)));
-    return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
-}
+bool near(QRgb a, QRgb b, int tolerance = 2) { return test::nearColour(a, b, tolerance); }
 
 bool press(const QString& keys) { return test::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
 

@@ -34,15 +34,11 @@ using mirovex::test::drag;
 using namespace mirovex::annotate::bar;
 
 using mirovex::test::kPattern;
+using mirovex::test::rootPixel;
 using mirovex::test::PatternWindow;
 
 namespace {
 
-QRgb rootPixel(QPoint p)
-{
-    const QImage img = test::grabRoot(QRect(p, QSize(1, 1)));
-    return img.isNull() ? 0 : img.pixel(0, 0) & 0xFFFFFF;
-}
 
 bool click(QPoint p, int button = 1)
 {

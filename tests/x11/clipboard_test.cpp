@@ -33,12 +33,8 @@ using mirovex::test::waitUntil;
 namespace {
 
 QRgb at(const QImage& shot, QPoint p) { return shot.pixel(p) | 0xff000000u; }
-bool near(QRgb a, QRgb b, int tolerance = 6)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
+bool near(QRgb a, QRgb b, int tolerance = 6) { return test::nearColour(a, b, tolerance); }
+QString hex(QRgb c) { return test::hexColour(c); }
 
 QByteArray png(const QImage& image)
 {
@@ -122,13 +118,16 @@ void ClipboardTest::init()
 
 void ClipboardTest::cleanup()
 {
-    m_ctl.reset();
     for (QProcess* p : m_xclips) {
         p->kill();
         p->waitForFinished(3000);
         delete p;
     }
     m_xclips.clear();
+    // The server says the clipboard lost its owner a little later; the
+    // next test's controller must not take that for one of its copies.
+    QTest::qWait(300);
+    m_ctl.reset();
 }
 
 void ClipboardTest::copy(const QByteArray& bytes, const QString& type)
@@ -198,7 +197,11 @@ void ClipboardTest::picturesCopiedAreShownFitted()
 void ClipboardTest::whatIsNoPictureChangesNothing()
 {
     copy(png(twoColours()), QStringLiteral("image/png"));
-    QVERIFY(waitUntil([&] { return m_ctl->clipboardPicturesShown() == 1; }, 5000));
+    QVERIFY(waitUntil([&] { return m_ctl->clipboardPicturesShown() >= 1; }, 5000));
+    // A late word of an earlier owner's end reads the same picture again;
+    // the count is taken once that has passed.
+    QTest::qWait(500);
+    const int shown = m_ctl->clipboardPicturesShown();
     const QImage before = m_ctl->target().displayedPicture();
     const struct {
         const char* name;
@@ -213,7 +216,7 @@ void ClipboardTest::whatIsNoPictureChangesNothing()
     for (const auto& c : cases) {
         copy(c.bytes, QLatin1String(c.type));
         QTest::qWait(800);
-        QCOMPARE(m_ctl->clipboardPicturesShown(), 1);
+        QCOMPARE(m_ctl->clipboardPicturesShown(), shown);
         QVERIFY2(m_ctl->target().displayedPicture() == before, c.name);
         QVERIFY(m_ctl->session().running());
     }

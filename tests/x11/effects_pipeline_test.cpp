@@ -37,8 +37,8 @@ protected:
     }
 };
 
-QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
-bool near(QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2; }
+QString hex(QRgb c) { return test::hexColour(c); }
+bool near(QRgb a, QRgb b) { return test::nearColour(a, b, 2); }
 
 } // namespace
 

@@ -83,7 +83,7 @@ QPoint frameCorner(const QWidget& w)
                   field("Absolute upper-left Y:") - extents[2].trimmed().toInt());
 }
 
-QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
+QString hex(QRgb c) { return test::hexColour(c); }
 
 QRgb at(const QImage& shot, QPoint p) { return shot.pixel(p) | 0xff000000u; }
 
@@ -436,7 +436,12 @@ void MirrorTest::fullScreenAndFramingToggle()
     // The picture follows the new size, bands and all.
     waitForPicture(kFirst, m_area.size());
     m_ctl->toggleFullScreen();
-    QVERIFY(waitUntil(full, 5000));
+    QVERIFY2(waitUntil(full, 5000), qPrintable(QStringLiteral("wm full %1, at %2,%3 %4x%5")
+                                                   .arg(wmFullScreen(t))
+                                                   .arg(t.x())
+                                                   .arg(t.y())
+                                                   .arg(t.width())
+                                                   .arg(t.height())));
     waitForPicture(kFirst, m_area.size());
 
     m_ctl->toggleFraming(); // double-click: a quarter of the primary, at its corner

@@ -63,7 +63,7 @@ void play(const QString& script)
 }
 QString to(QPoint p) { return QStringLiteral("mousemove %1 %2 ").arg(p.x()).arg(p.y()); }
 
-QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
+QString hex(QRgb c) { return test::hexColour(c); }
 
 } // namespace
 

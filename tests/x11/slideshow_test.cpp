@@ -46,12 +46,9 @@ const QRgb kRed = qRgb(220, 20, 20), kGreen = qRgb(20, 200, 40), kBlue = qRgb(30
 QRgb at(const QImage& shot, QPoint p) { return shot.isNull() || !shot.rect().contains(p) ? 0 : shot.pixel(p) | 0xff000000u; }
 
 // Close enough for a JPEG of one colour.
-bool near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;
-}
+bool near(QRgb a, QRgb b) { return test::nearColour(a, b, 11); }
 
-QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
+QString hex(QRgb c) { return test::hexColour(c); }
 
 } // namespace
 
