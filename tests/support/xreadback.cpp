@@ -146,6 +146,13 @@ bool nearColour(QRgb a, QRgb b, int tolerance)
 
 QString hexColour(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
 
+void keepShot(const QRect& rootArea, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
+    if (!folder.isEmpty())
+        grabRoot(rootArea).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 bool waitUntil(std::function<bool()> cond, int timeoutMs)
 {
     QElapsedTimer timer;

@@ -26,6 +26,9 @@ QRgb rootPixel(QPoint rootPoint);
 bool nearColour(QRgb a, QRgb b, int tolerance);
 // "#rrggbb", for failure messages.
 QString hexColour(QRgb c);
+// With MIROVEX_SHOTS set to a folder, what the root shows of `rootArea` is
+// kept there as NAME.png, for a person to look at.
+void keepShot(const QRect& rootArea, const QString& name);
 
 // Polls cond, handling Qt events in between, until it holds or timeoutMs has
 // passed; true when it held. cond is checked once more at the deadline.

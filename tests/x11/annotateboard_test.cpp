@@ -125,14 +125,7 @@ class AnnotateBoardTest : public QObject {
     {
         return test::waitUntil([&] { return near(rootPixel(at(local.x(), local.y())), colour, tolerance); }, 5000);
     }
-    // With MIROVEX_SHOTS set to a folder, the display as it looks now is
-    // kept there for a person to look at.
-    void keepShot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
-        if (!folder.isEmpty())
-            test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void keepShot(const QString& name) { test::keepShot(display_, name); }
     // The board has the focus back and lies above the full-display pattern.
     bool boardOnTop()
     {

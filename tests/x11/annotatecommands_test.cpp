@@ -75,12 +75,7 @@ class AnnotateCommandsTest : public QObject {
     {
         return test::waitUntil([&] { return near(rootPixel(at(local.x(), local.y())), colour); }, 5000);
     }
-    void keepShot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("MIROVEX_SHOTS");
-        if (!folder.isEmpty())
-            test::grabRoot(display_).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void keepShot(const QString& name) { test::keepShot(display_, name); }
     // The window manager stacks the board above the full-display pattern.
     bool boardOnTop()
     {

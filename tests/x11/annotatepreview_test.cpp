@@ -87,12 +87,7 @@ class AnnotatePreviewTest : public QObject {
                               QString::number(gb.x()), QString::number(gb.y()), QStringLiteral("mouseup"),
                               QStringLiteral("1")});
     }
-    void keepShot(const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("MIROVEX_SHOTS");
-        if (!shots.isEmpty())
-            test::grabRoot(preview_->frameGeometry()).save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void keepShot(const QString& name) { test::keepShot(preview_->frameGeometry(), name); }
     QString record(const QString& name) const { return tmp_.filePath(name + QStringLiteral("-argv")); }
 
 private slots:
