@@ -1,6 +1,7 @@
 #include "display/capture/capturewindow.h"
 
 #include "display/capture/capturenaming.h"
+#include "display/capture/namefields.h"
 #include "display/settings/mirovexsettings.h"
 #include "display/engine/mirrorcontroller.h"
 #include "common/ui/dialogs.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <climits>
 
 namespace mirovex {
 
@@ -41,28 +40,11 @@ TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_
     heading->setFont(big);
     grid->addWidget(heading, 0, 0, 1, 3);
 
-    folder_ = new QLineEdit(settings::imageSavePath(file));
-    folder_->setToolTip(folder_->text());
-    auto* browse = new QPushButton(QStringLiteral("Browse"));
-    grid->addWidget(new QLabel(QStringLiteral("Folder:")), 1, 0);
-    grid->addWidget(folder_, 1, 1);
-    grid->addWidget(browse, 1, 2);
-
-    base_ = new QLineEdit(QStringLiteral("image"));
-    grid->addWidget(new QLabel(QStringLiteral("Name:")), 2, 0);
-    grid->addWidget(base_, 2, 1, 1, 2);
-
+    fields_ = capture::addNameFields(grid, 1, this, QStringLiteral("Select folder to save image"));
+    fields_.folder->setText(settings::imageSavePath(file));
+    fields_.name->setText(QStringLiteral("image"));
     counter_ = file.read(settings::key::imgCounter);
-    number_ = new QSpinBox;
-    number_->setRange(0, INT_MAX);
-    number_->setValue(file.read(settings::key::imageCounter));
-    grid->addWidget(new QLabel(QStringLiteral("Number:")), 3, 0);
-    grid->addWidget(number_, 3, 1, 1, 2);
-
-    type_ = new QComboBox;
-    type_->addItems({QStringLiteral("JPG - JPG/JPEG Format"), QStringLiteral("PNG - Portable Network Graphics"),
-                     QStringLiteral("BMP - Windows Bitmap")});
-    grid->addWidget(type_, 4, 0, 1, 3);
+    fields_.number->setValue(file.read(settings::key::imageCounter));
 
     beep_ = new QCheckBox(QStringLiteral("Play Default Beep When Save"));
     beep_->setChecked(file.read(settings::key::cbBeep));
@@ -74,8 +56,7 @@ TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_
     grid->addWidget(shortcut_, 6, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Enter your desired keyboard shortcut key and then click \u201cStart\u201d")), 7, 0, 1, 3);
 
-    preview_ = new QLabel;
-    grid->addWidget(preview_, 8, 0, 1, 3);
+    grid->addWidget(fields_.preview, 8, 0, 1, 3);
 
     auto* buttons = new QHBoxLayout;
     start_ = new QPushButton(QStringLiteral("Start"));
@@ -85,43 +66,16 @@ TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_
     buttons->addWidget(close);
     grid->addLayout(buttons, 9, 0, 1, 3);
 
-    connect(folder_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        folder_->setToolTip(t);
-        updatePreview();
-    });
-    connect(base_, &QLineEdit::textChanged, this, &TFsave::updatePreview);
-    connect(number_, &QSpinBox::valueChanged, this, &TFsave::updatePreview);
     connect(beep_, &QCheckBox::toggled, this, [](bool on) { writeSetting(settings::mainFilePath(), settings::key::cbBeep, on); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        QFileDialog dialog(this, QStringLiteral("Select folder to save image"), folder_->text());
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (ui::runModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            QString chosen = dialog.selectedFiles().first();
-            if (!chosen.endsWith(QLatin1Char('/')))
-                chosen += QLatin1Char('/');
-            folder_->setText(chosen);
-        }
-    });
     connect(start_, &QPushButton::clicked, this, &TFsave::startOrStop);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    updatePreview();
 }
 
 TFsave::~TFsave() { writer_.waitForDone(); }
 
-QString TFsave::previewText() const { return preview_->text(); }
+QString TFsave::previewText() const { return fields_.preview->text(); }
 
-void TFsave::updatePreview() { preview_->setText(QStringLiteral("[ ") + base_->text() + QString::number(number_->value()) + QStringLiteral(" ]")); }
-
-picture::FileType TFsave::fileType() const
-{
-    switch (type_->currentIndex()) {
-    case 1: return picture::FileType::Png;
-    case 2: return picture::FileType::Bmp;
-    default: return picture::FileType::Jpeg;
-    }
-}
+picture::FileType TFsave::fileType() const { return fields_.fileType(); }
 
 void TFsave::setKeyboard(ui::HotkeyField::Keyboard keyboard) { shortcut_->setKeyboard(std::move(keyboard)); }
 
@@ -156,20 +110,20 @@ void TFsave::startOrStop()
 
 void TFsave::showEvent(QShowEvent* event)
 {
-    number_->setValue(counter_);
+    fields_.number->setValue(counter_);
     QWidget::showEvent(event);
 }
 
 void TFsave::closeEvent(QCloseEvent* event)
 {
     storeShortcut();
-    writeSetting(settings::mainFilePath(), settings::key::imageSavePath, folder_->text());
+    writeSetting(settings::mainFilePath(), settings::key::imageSavePath, fields_.folder->text());
     QWidget::closeEvent(event);
 }
 
 bool TFsave::folderMissing()
 {
-    if (capture::writableFolder(folder_->text()))
+    if (capture::writableFolder(fields_.folder->text()))
         return false;
     ui::ask({QStringLiteral("Mirovex"), kMissingFolder, QMessageBox::Warning}, this);
     show();
@@ -190,12 +144,12 @@ void TFsave::captureNow()
     }
     // The number is taken here, on this thread, by creating the file: a
     // capture never lands on a file that exists, however fast they come.
-    const bool fromCounter = number_->value() == counter_;
+    const bool fromCounter = fields_.number->value() == counter_;
     const picture::FileType type = fileType();
     QString error;
-    const auto reserved = capture::reserve(folder_->text(), base_->text(), number_->value(), picture::extension(type), &error);
+    const auto reserved = capture::reserve(fields_.folder->text(), fields_.name->text(), fields_.number->value(), picture::extension(type), &error);
     if (!reserved) {
-        const QString path = capture::fileName(folder_->text(), base_->text(), number_->value(), picture::extension(type));
+        const QString path = capture::fileName(fields_.folder->text(), fields_.name->text(), fields_.number->value(), picture::extension(type));
         finishCapture(path, -1, false, error);
         return;
     }
@@ -227,7 +181,7 @@ void TFsave::finishCapture(const QString& path, int used, bool fromCounter, cons
     if (beep_->isChecked())
         QApplication::beep();
     counter_ = capture::nextCounter(counter_, fromCounter, used);
-    number_->setValue(counter_);
+    fields_.number->setValue(counter_);
     // Written at once: a crash or a reset never sends the next capture back
     // over earlier ones.
     SettingsEdit(settings::mainFilePath())

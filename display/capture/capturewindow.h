@@ -7,6 +7,7 @@
 
 #include "common/picture/picturefile.h"
 #include "common/ui/hotkeyfield.h"
+#include "display/capture/namefields.h"
 
 #include <QThreadPool>
 #include <QWidget>
@@ -30,10 +31,10 @@ public:
     explicit TFsave(MirrorController& mirror);
     ~TFsave() override;
 
-    QLineEdit* folderEdit() const { return folder_; }
-    QLineEdit* baseEdit() const { return base_; }
-    QSpinBox* numberBox() const { return number_; }
-    QComboBox* typeBox() const { return type_; }
+    QLineEdit* folderEdit() const { return fields_.folder; }
+    QLineEdit* baseEdit() const { return fields_.name; }
+    QSpinBox* numberBox() const { return fields_.number; }
+    QComboBox* typeBox() const { return fields_.type; }
     QCheckBox* beepBox() const { return beep_; }
     ui::HotkeyField* shortcutEdit() const { return shortcut_; }
     QPushButton* startButton() const { return start_; }
@@ -67,20 +68,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void updatePreview();
     void storeShortcut();
     void finishCapture(const QString& path, int used, bool fromCounter, const QString& error);
     bool folderMissing();
 
     MirrorController& mirror_;
-    QLineEdit* folder_ = nullptr;
-    QLineEdit* base_ = nullptr;
-    QSpinBox* number_ = nullptr;
-    QComboBox* type_ = nullptr;
+    capture::NameFields fields_;
     QCheckBox* beep_ = nullptr;
     ui::HotkeyField* shortcut_ = nullptr;
     QPushButton* start_ = nullptr;
-    QLabel* preview_ = nullptr;
     int counter_ = 10;
     bool armed_ = false;
     Armer armer_;

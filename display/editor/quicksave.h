@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/picture/picturefile.h"
+#include "display/capture/namefields.h"
 
 #include <QDialog>
 
@@ -20,10 +21,10 @@ class TfSpeedSave : public QDialog {
 public:
     explicit TfSpeedSave(QWidget* parent = nullptr);
 
-    QLineEdit* folderEdit() const { return folder_; }
-    QLineEdit* baseEdit() const { return base_; }
-    QSpinBox* numberBox() const { return number_; }
-    QComboBox* typeBox() const { return type_; }
+    QLineEdit* folderEdit() const { return fields_.folder; }
+    QLineEdit* baseEdit() const { return fields_.name; }
+    QSpinBox* numberBox() const { return fields_.number; }
+    QComboBox* typeBox() const { return fields_.type; }
     QString previewText() const;
 
     QString folder() const;
@@ -43,13 +44,7 @@ public:
     void reject() override;
 
 private:
-    void updatePreview();
-
-    QLineEdit* folder_ = nullptr;
-    QLineEdit* base_ = nullptr;
-    QSpinBox* number_ = nullptr;
-    QComboBox* type_ = nullptr;
-    QLabel* preview_ = nullptr;
+    capture::NameFields fields_;
     int counter_ = 1;
     bool configured_ = false;
 };
