@@ -658,7 +658,10 @@ QRect TMainForm::displayRoot() const
     QList<QRect> roots;
     for (const platform::Monitor& m : platform::monitors())
         roots.append(m.root);
-    return roots.isEmpty() ? QRect() : roots[geometry::displayOf(frameGeometry(), roots)];
+    // The toolbar has no decorations: its place and size are its frame. Qt's
+    // frame size can be stale, taken from a window manager frame that was
+    // not sized yet.
+    return roots.isEmpty() ? QRect() : roots[geometry::displayOf(QRect(pos(), size()), roots)];
 }
 
 void TMainForm::opacityTick()

@@ -48,6 +48,11 @@ QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 QPoint centreOf(QMenu* menu, QAction* a) { return menu->mapToGlobal(menu->actionGeometry(a).center()); }
 
 // The window's bounding shape as the X server has it, in window coordinates.
+// Where a window without decorations lies on the root. Not Qt's frame
+// geometry: Qt can keep frame margins taken from a window manager frame that
+// was not sized yet, and report a frame of 1x1.
+QRect onRootOf(const QWidget& w) { return QRect(w.pos(), w.size()); }
+
 QRegion boundingShape(const QWidget& w)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -178,8 +183,8 @@ void ToolbarTest::windowManagerSeesAFixedToolWindowAbove()
     // Borderless, and at the default spot of a new settings folder.
     QVERIFY2(xprop(*m_bar, "_MOTIF_WM_HINTS").contains("0x2, 0x1, 0x0"), "decorations not switched off");
     const QRect placed(platform::desktopFrame().toRoot(QPoint(300, 600)), QSize(238, 42));
-    if (!waitUntil([&] { return m_bar->frameGeometry() == placed; }, 3000)) {
-        const QRect g = m_bar->frameGeometry();
+    if (!waitUntil([&] { return onRootOf(*m_bar) == placed; }, 3000)) {
+        const QRect g = onRootOf(*m_bar);
         QFAIL(qPrintable(QStringLiteral("toolbar at %1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
     }
 
@@ -198,7 +203,7 @@ void ToolbarTest::windowManagerSeesAFixedToolWindowAbove()
     QCOMPARE(m_bar->sendButton()->toolTip(), QStringLiteral("Send To Target Display"));
     QCOMPARE(m_bar->quickButton()->toolTip(), QStringLiteral("Quick Show"));
     QCOMPARE(m_bar->runButton()->toolTip(), QStringLiteral("Run"));
-    const QRect onRoot = m_bar->frameGeometry();
+    const QRect onRoot = onRootOf(*m_bar);
     QVERIFY(waitUntil([&] { return at(grabRoot(onRoot), kPanelSpot) == kFace; }, 3000));
 }
 
@@ -206,7 +211,7 @@ void ToolbarTest::hiddenSendButtonNarrowsIt()
 {
     m_bar->setShowSendButton(false);
     QVERIFY(waitUntil([&] { return xprop(*m_bar, "WM_NORMAL_HINTS").contains("maximum size: 183 by 42"); }, 3000));
-    QVERIFY(waitUntil([&] { return m_bar->frameGeometry().size() == QSize(183, 42); }, 3000));
+    QVERIFY(waitUntil([&] { return onRootOf(*m_bar).size() == QSize(183, 42); }, 3000));
     QVERIFY(!m_bar->sendButton()->isVisible());
     QCOMPARE(m_bar->quickButton()->geometry().left(), 64);
     QCOMPARE(m_bar->runButton()->geometry().left(), 117);
@@ -219,12 +224,12 @@ void ToolbarTest::seeThroughUsesTheKeyColour()
     // Something known behind the toolbar.
     QWidget behind(nullptr, Qt::Window | Qt::FramelessWindowHint);
     behind.setStyleSheet(QStringLiteral("background: #3070b0"));
-    behind.setGeometry(m_bar->frameGeometry().adjusted(-20, -20, 20, 20));
+    behind.setGeometry(onRootOf(*m_bar).adjusted(-20, -20, 20, 20));
     behind.show();
     QVERIFY(QTest::qWaitForWindowExposed(&behind));
     m_bar->raise();
     const QRgb blue = qRgb(0x30, 0x70, 0xb0);
-    const QRect onRoot = m_bar->frameGeometry();
+    const QRect onRoot = onRootOf(*m_bar);
     // The middle of the run picture: white whatever the style.
     const QPoint glyph = m_bar->runButton()->geometry().center() + QPoint(-2, 0);
     const bool compositor = qEnvironmentVariable("VDESK_COMPOSITOR") == QLatin1String("1");
@@ -350,9 +355,9 @@ void ToolbarTest::dragSnapsToTheEdgeAndIsStored()
         QTest::qWait(30);
     }
     run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
-    QVERIFY(waitUntil([&] { return m_bar->frameGeometry().topLeft() == QPoint(work.left(), work.top() + 300); }, 3000));
+    QVERIFY(waitUntil([&] { return onRootOf(*m_bar).topLeft() == QPoint(work.left(), work.top() + 300); }, 3000));
     // Stored when the button comes up.
-    const QPoint inFrame = platform::desktopFrame().fromRoot(m_bar->frameGeometry().topLeft());
+    const QPoint inFrame = platform::desktopFrame().fromRoot(onRootOf(*m_bar).topLeft());
     QVERIFY(waitUntil([&] { return SettingsFile(settings::mainFilePath()).read(settings::key::mainFormX) == inFrame.x(); }, 3000));
     const SettingsFile file(settings::mainFilePath());
     QCOMPARE(QPoint(file.read(settings::key::mainFormX), file.read(settings::key::mainFormY)), inFrame);
@@ -366,8 +371,8 @@ void ToolbarTest::aPositionOffEveryDisplayComesBack()
         .set(settings::key::velikostGor, 300)
         .commit();
     makeToolbar();
-    QVERIFY(waitUntil([&] { return m_monitors[0].root.contains(m_bar->frameGeometry()); }, 3000));
-    QCOMPARE(m_bar->frameGeometry().topLeft(), platform::desktopFrame().toRoot(QPoint(450, 450)));
+    QVERIFY(waitUntil([&] { return m_monitors[0].root.contains(onRootOf(*m_bar)); }, 3000));
+    QCOMPARE(onRootOf(*m_bar).topLeft(), platform::desktopFrame().toRoot(QPoint(450, 450)));
 }
 
 void ToolbarTest::opacityComesBackUnderThePointer()
@@ -395,7 +400,7 @@ void ToolbarTest::keepsInFrontAndSetsTheTrayHint()
 {
     QWidget other(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     other.setWindowTitle(QStringLiteral("other"));
-    other.setGeometry(m_bar->frameGeometry().adjusted(-30, -30, 30, 30));
+    other.setGeometry(onRootOf(*m_bar).adjusted(-30, -30, 30, 30));
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     other.raise();
