@@ -336,8 +336,23 @@ void TFmonitor::applyPendingNormal()
 void TFmonitor::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && !windowState().testFlag(Qt::WindowFullScreen))
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    if (!windowState().testFlag(Qt::WindowFullScreen)) {
         applyPendingNormal();
+        return;
+    }
+    // Full screen fills the display, whatever size was asked for just before
+    // (a toggle back while the window manager still sized the framed
+    // window): once things settle, a window that does not fill its display
+    // asks for it again.
+    if (fullScreen_)
+        QTimer::singleShot(300, this, [this] {
+            const QScreen* s = screen();
+            if (fullScreen_ && isVisible() && s && windowState().testFlag(Qt::WindowFullScreen) &&
+                geometry() != s->geometry())
+                setGeometry(s->geometry());
+        });
 }
 
 QImage TFmonitor::displayedPicture() const
