@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -380,8 +381,21 @@ void GridTest::badCellCountOpensSixBySixAndClosingWritesTheKeys()
     // Escape closes it, with real keys.
     // Qt may call itself active before the server has moved the focus, and a
     // key sent in between goes to the window that had it: wait for the server.
-    m_grid->activateWindow();
-    QVERIFY(waitUntil([&] { return QApplication::activeWindow() == m_grid.get(); }, 5000));
+    // Without a window manager a window shown meanwhile (the example beside
+    // the grid) can take the focus first: it is asked for again.
+    QElapsedTimer asked;
+    QVERIFY(waitUntil(
+        [&] {
+            if (QApplication::activeWindow() == m_grid.get())
+                return true;
+            if (!asked.isValid() || asked.elapsed() > 500) {
+                m_grid->activateWindow();
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(m_grid->winId())});
+                asked.start();
+            }
+            return false;
+        },
+        5000));
     QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(m_grid->winId())}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     QVERIFY(waitUntil([&] { return !m_grid->isVisible(); }, 5000));
