@@ -127,7 +127,7 @@ struct InputCatcher::Impl : QAbstractNativeEventFilter {
             // follows it at once, or presses would reach the windows
             // underneath until the next timed restack.
             auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
-            if (n->window == watchedFrame && n->window != XCB_WINDOW_NONE)
+            if (watchedFrame != XCB_WINDOW_NONE && n->window == watchedFrame)
                 owner->restack();
             return false;
         }

@@ -7,10 +7,11 @@
 namespace mirovex::annotate {
 
 namespace {
-QImage keyLayer(QSize size)
+// A layer of `size`, all `colour` (see-through by default).
+QImage keyLayer(QSize size, QRgb colour = kKeyRgb)
 {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    img.fill(QColor::fromRgb(kKeyRgb));
+    img.fill(QColor::fromRgb(colour));
     return img;
 }
 } // namespace
@@ -47,8 +48,7 @@ void BoardModel::resize(QSize size)
     // stays where it was, from the top-left, and a page covers the new area
     // too. Undo steps were of the old size; they go.
     auto grown = [&](const QImage& old, QRgb fill) {
-        QImage img = keyLayer(size);
-        img.fill(QColor::fromRgb(fill));
+        QImage img = keyLayer(size, fill);
         QPainter p(&img);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, old);
