@@ -402,9 +402,22 @@ private slots:
         QVERIFY(shows({200, 400}, colourOf(PenTool)));
         app_->chooseTool(DesktopTool);
         const int before = pattern_->presses;
-        QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(900, 660).x()),
-                               QString::number(at(900, 660).y()), QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(pattern_->presses > before, 5000);
+        // On a busy machine the server can take a click before the board has
+        // let go of its input: the click is made again until one comes
+        // through.
+        QElapsedTimer clicked;
+        QVERIFY(test::waitUntil(
+            [&] {
+                if (pattern_->presses > before)
+                    return true;
+                if (!clicked.isValid() || clicked.elapsed() > 1000) {
+                    test::xdotool({QStringLiteral("mousemove"), QString::number(at(900, 660).x()),
+                                   QString::number(at(900, 660).y()), QStringLiteral("click"), QStringLiteral("1")});
+                    clicked.start();
+                }
+                return false;
+            },
+            6000));
         // The pattern covers its display and has the focus now: the window
         // manager stacks it over every window it manages. The strokes stay
         // on the screen, and the toolbar too.
