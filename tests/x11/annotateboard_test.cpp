@@ -418,6 +418,9 @@ private slots:
                 return false;
             },
             6000));
+        // A click made again may still land; none of the drawing's below.
+        QTest::qWait(300);
+        const int through = pattern_->presses;
         // The pattern covers its display and has the focus now: the window
         // manager stacks it over every window it manages. The strokes stay
         // on the screen, and the toolbar too.
@@ -431,7 +434,7 @@ private slots:
         QVERIFY(boardOnTop());
         QVERIFY(drag({at(100, 450), at(300, 450)}));
         QVERIFY(shows({200, 450}, colourOf(PenTool)));
-        QCOMPARE(pattern_->presses, before + 1);
+        QCOMPARE(pattern_->presses, through);
         clear();
     }
 
