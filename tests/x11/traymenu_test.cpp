@@ -345,10 +345,13 @@ void TrayMenuTest::findFlashesStripsInTheToolbar()
     bar().setOpacity(60);
     tray().item(QStringLiteral("Find Toolbar"))->trigger();
     QCOMPARE(bar().opacity(), 255);
-    const QRect g(bar().mapToGlobal(QPoint(0, 0)), bar().size());
+    // Read where the toolbar is at each look: the window manager may still
+    // be putting it in its place.
+    const auto onRoot = [&] { return QRect(bar().mapToGlobal(QPoint(0, 0)), bar().size()); };
+    const QRect g = onRoot();
     const QPoint top(g.width() / 2, 1), bottom(g.width() / 2, g.height() - 2);
     const auto seen = [&](quint32 upper, quint32 lower) {
-        const QImage shot = grabRoot(g);
+        const QImage shot = grabRoot(onRoot());
         return !shot.isNull() && colourAt(shot, top) == rgb(upper) && colourAt(shot, bottom) == rgb(lower);
     };
     QVERIFY(waitUntil([&] { return seen(toolbar::kFindLight, toolbar::kFindDark); }, 3000));
@@ -358,7 +361,7 @@ void TrayMenuTest::findFlashesStripsInTheToolbar()
     QCOMPARE(bar().findStrips()->top, toolbar::kFindLight);
     QVERIFY(waitUntil([&] { return !bar().findStrips(); }, 4000));
     QVERIFY(waitUntil([&] {
-        const QImage shot = grabRoot(g);
+        const QImage shot = grabRoot(onRoot());
         return !shot.isNull() && colourAt(shot, top) != rgb(toolbar::kFindLight) &&
                colourAt(shot, top) != rgb(toolbar::kFindDark) && colourAt(shot, bottom) != rgb(toolbar::kFindLight) &&
                colourAt(shot, bottom) != rgb(toolbar::kFindDark);
