@@ -2,7 +2,7 @@
 
 #include "annotate/board/board.h"
 #include "annotate/board/strokes.h"
-#include "common/picture/picturefile.h"
+#include "common/picture/numberedsave.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 
@@ -117,13 +117,7 @@ SelectionActions::SelectionActions(notel::MainSettings& settings, QString settin
 
 SelectionActions::~SelectionActions() { waitForWrites(); }
 
-void SelectionActions::waitForWrites()
-{
-    for (auto& w : writes_)
-        if (w.valid())
-            w.wait();
-    writes_.clear();
-}
+void SelectionActions::waitForWrites() { picture::waitForNumberedSaves(); }
 
 void SelectionActions::warn(const QString& text)
 {
@@ -209,46 +203,73 @@ void SelectionActions::quickSave(const QImage& picture, std::function<void(bool)
             done(false);
         return;
     }
-    const QString path = quickSaveName(settings_.imageSavePath, settings_.imageName, settings_.imageCounter,
-                                       settings_.imgType);
-    if (QFileInfo::exists(path) &&
-        question(QStringLiteral("A file with the same name already exists. Do you want to overwrite it?")) !=
+    const int number = settings_.imageCounter;
+    const QString path = quickSaveName(settings_.imageSavePath, settings_.imageName, number, settings_.imgType);
+    // Asked only about a file that was there before this save began: the
+    // numbers of saves still being written are held, and the counter has
+    // already moved past them.
+    picture::WhenTaken whenTaken = picture::WhenTaken::NextNumber;
+    if (QFileInfo::exists(path)) {
+        if (question(QStringLiteral("A file with the same name already exists. Do you want to overwrite it?")) !=
             QMessageBox::Yes) {
+            if (done)
+                done(false);
+            return;
+        }
+        whenTaken = picture::WhenTaken::Replace;
+    }
+    const picture::NumberedRequest request{settings_.imageSavePath, notel::safeImageName(settings_.imageName), number,
+                                           typeOf(settings_.imgType), whenTaken};
+    QString error;
+    const auto held = picture::saveNumbered(
+        picture, request, this,
+        [this, done](const picture::SaveOutcome& out) {
+            if (out.ok) {
+                // A name another program took meanwhile sent the picture on
+                // to a later number: the counter follows it past.
+                advanceCounter(out.number);
+                emit saved(out.path);
+            } else {
+                // Nothing was written: the number goes back, unless a later
+                // save has taken the next one meanwhile.
+                if (settings_.imageCounter == out.number + 1)
+                    storeCounter(out.number);
+                notSaved(out.path, out.error);
+            }
+            if (done)
+                done(out.ok);
+        },
+        &error);
+    if (!held) {
+        notSaved(path, error);
         if (done)
             done(false);
         return;
     }
-    const picture::FileType type = typeOf(settings_.imgType);
-    QPointer<SelectionActions> self(this);
-    const QImage copy = picture.copy();
-    // Encoded and written off the UI thread; the old file stays until the
-    // new one is complete, and stays for good when writing fails.
-    writes_.push_back(std::async(std::launch::async, [self, copy, path, type, done] {
-        QString why;
-        const bool ok = picture::writePictureFile(path, copy, type, &why);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, ok, path, done] {
-                if (!self)
-                    return;
-                if (ok) {
-                    ++self->settings_.imageCounter;
-                    SettingsEdit(self->settingsPath_)
-                        .set(notel::b::imageSavePath, self->settings_.imageSavePath)
-                        .set(notel::b::imageCounter, self->settings_.imageCounter)
-                        .set(notel::b::imageName, self->settings_.imageName)
-                        .set(notel::b::selectType, self->settings_.selectType)
-                        .set(notel::b::imgType, self->settings_.imgType)
-                        .commit();
-                    emit self->saved(path);
-                } else {
-                    self->warn(QStringLiteral("Image not saved."));
-                }
-                if (done)
-                    done(ok);
-            },
-            Qt::QueuedConnection);
-    }));
+    advanceCounter(*held);
+}
+
+void SelectionActions::advanceCounter(int used)
+{
+    if (used >= settings_.imageCounter)
+        storeCounter(used + 1);
+}
+
+void SelectionActions::storeCounter(int counter)
+{
+    settings_.imageCounter = counter;
+    SettingsEdit(settingsPath_)
+        .set(notel::b::imageSavePath, settings_.imageSavePath)
+        .set(notel::b::imageCounter, settings_.imageCounter)
+        .set(notel::b::imageName, settings_.imageName)
+        .set(notel::b::selectType, settings_.selectType)
+        .set(notel::b::imgType, settings_.imgType)
+        .commit();
+}
+
+void SelectionActions::notSaved(const QString& path, const QString& why)
+{
+    warn(QStringLiteral("Image not saved.\n\n%1: %2").arg(path, why));
 }
 
 bool SelectionActions::copyToClipboard(const QImage& picture)

@@ -69,9 +69,10 @@ public:
     void capturedScreen(const QImage& picture);
 
     // The steps on their own.
-    // Quick save: the question when the file exists, the file written off
-    // this thread to a temporary name renamed in place, then the counter and
-    // the keys; `done` (may be empty) hears whether a file was written.
+    // Quick save: the question when the counter's file exists, then the
+    // number held and the counter and the keys stored at once, the picture
+    // written off this thread and named only when whole; `done` (may be
+    // empty) hears whether a file was written.
     void quickSave(const QImage& picture, std::function<void(bool)> done = {});
     bool copyToClipboard(const QImage& picture);
     void askAndPrint(const QImage& picture);
@@ -89,12 +90,14 @@ signals:
 private:
     void folderMissing();
     void warn(const QString& text);
+    void advanceCounter(int used);
+    void storeCounter(int counter);
+    void notSaved(const QString& path, const QString& why);
 
     notel::MainSettings& settings_;
     QString settingsPath_;
     PreviewSink* preview_;
     MailProgram mail_;
-    std::vector<std::future<void>> writes_;
 };
 
 } // namespace mirovex::annotate

@@ -523,11 +523,7 @@ bool writePictureFile(const QString& path, const QImage& picture, FileType type,
     const QByteArray bytes = encodeFile(picture, type, error);
     if (bytes.isEmpty())
         return false;
-    if (!writeFileAtomically(path, bytes)) {
-        fail(error, QStringLiteral("could not be written"));
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 std::optional<Header> probePictureFile(const QString& path)

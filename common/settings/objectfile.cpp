@@ -1,6 +1,7 @@
 #include "common/settings/objectfile.h"
 
 #include "common/atomicfile.h"
+#include "common/settings/settingsfile.h"
 
 #include <QFile>
 
@@ -21,7 +22,11 @@ std::optional<std::string> readStreamFile(const QString& path)
 
 bool writeStreamFile(const QString& path, std::string_view bytes)
 {
-    return writeFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    QString error;
+    if (writeFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())), &error))
+        return true;
+    reportSettingsFailure(path, error);
+    return false;
 }
 
 } // namespace mirovex

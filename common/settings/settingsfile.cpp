@@ -2,9 +2,14 @@
 
 #include "common/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace mirovex {
 namespace {
@@ -44,7 +49,91 @@ QString decode(std::string_view bytes)
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
+struct HeldFiles {
+    std::mutex mutex;
+    std::map<QString, ini::Document> docs;
+    SettingsFailureNotice notice;
+    std::set<QString> noticed;
+};
+
+HeldFiles& held()
+{
+    static HeldFiles h;
+    return h;
+}
+
+QString heldName(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+std::optional<ini::Document> heldCopy(const QString& path)
+{
+    HeldFiles& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    if (h.docs.empty())
+        return std::nullopt;
+    const auto it = h.docs.find(heldName(path));
+    if (it == h.docs.end())
+        return std::nullopt;
+    return it->second;
+}
+
 } // namespace
+
+void holdInMemory(const QString& path)
+{
+    const FileBytes file = readCapped(path);
+    HeldFiles& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.docs[heldName(path)] = ini::Document::parse(view(file.bytes));
+}
+
+void releaseFromMemory(const QString& path)
+{
+    HeldFiles& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.docs.erase(heldName(path));
+}
+
+bool restoreHeldCopy(const QString& path)
+{
+    const std::optional<ini::Document> copy = heldCopy(path);
+    if (!copy)
+        return false;
+    const std::string text = copy->serialize();
+    const FileBytes file = readCapped(path);
+    if (file.exists && view(file.bytes) == text)
+        return true;
+    if (text.empty() && !file.exists)
+        return true;
+    FolderLock lock(QFileInfo(path).absolutePath());
+    QString error = lock.error();
+    if (lock.locked() && writeFileAtomically(path, QByteArray(text.data(), qsizetype(text.size())), &error))
+        return true;
+    reportSettingsFailure(path, error);
+    return false;
+}
+
+void setSettingsFailureNotice(SettingsFailureNotice notice)
+{
+    HeldFiles& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.notice = std::move(notice);
+    h.noticed.clear();
+}
+
+void reportSettingsFailure(const QString& path, const QString& reason)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    HeldFiles& h = held();
+    SettingsFailureNotice notice;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (!h.notice || !QCoreApplication::instance() || !h.noticed.insert(folder).second)
+            return;
+        notice = h.notice;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [notice, folder, reason] { notice(folder, reason); }, Qt::QueuedConnection);
+}
 
 QColor colourFromValue(quint32 value)
 {
@@ -59,6 +148,11 @@ quint32 colourValue(const QColor& colour)
 
 SettingsFile::SettingsFile(const QString& path)
 {
+    if (std::optional<ini::Document> copy = heldCopy(path)) {
+        doc_ = std::move(*copy);
+        exists_ = true;
+        return;
+    }
     FileBytes file = readCapped(path);
     exists_ = file.exists;
     oversized_ = file.oversized;
@@ -143,10 +237,27 @@ SettingsEdit& SettingsEdit::set(const ColourKey& k, quint32 value)
 
 bool SettingsEdit::commit()
 {
+    // The copy in memory takes the change first: it holds what the program
+    // uses, whatever the disk does.
+    {
+        HeldFiles& h = held();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (const auto it = h.docs.find(heldName(path_)); it != h.docs.end()) {
+            ini::Document doc = it->second;
+            bool ok = true;
+            for (const Change& c : changes_)
+                ok = ok && doc.set(c.section, c.key, c.value);
+            if (ok)
+                it->second = std::move(doc);
+        }
+    }
+
     const QFileInfo info(path_);
     FolderLock lock(info.absolutePath());
-    if (!lock.locked())
+    if (!lock.locked()) {
+        reportSettingsFailure(path_, lock.error());
         return false;
+    }
 
     FileBytes file = readCapped(path_);
     if (file.oversized || (info.exists() && !info.isFile()))
@@ -159,7 +270,11 @@ bool SettingsEdit::commit()
     const std::string text = doc.serialize();
     if (file.exists && view(file.bytes) == text)
         return true;
-    return writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())));
+    QString error;
+    if (writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), &error))
+        return true;
+    reportSettingsFailure(path_, error);
+    return false;
 }
 
 bool writeSetting(const QString& path, const char* section, const char* key, const QString& value)

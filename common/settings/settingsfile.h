@@ -1,12 +1,14 @@
 // Settings files: small INI files that each feature opens, reads or writes the
-// keys it needs in, and closes again. Nothing here caches a file: a key written
-// by one window or by the other program is seen at the next read.
+// keys it needs in, and closes again. Nothing here caches a file unless the
+// program asks for it (holdInMemory): a key written by one window or by the
+// other program is seen at the next read.
 #pragma once
 
 #include <QColor>
 #include <QString>
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +111,28 @@ private:
     QString path_;
     std::vector<Change> changes_;
 };
+
+// Keeps the settings file `path` in memory from now on: it is read once, and
+// every later reading of it in this process is of the copy, which every
+// SettingsEdit of the file changes too, whether or not the disk takes the
+// write. For the file only this program writes: its settings stay as they are
+// in the program when the file is deleted or cannot be written, and the save
+// at exit writes them from there.
+void holdInMemory(const QString& path);
+// Ends the hold (tests).
+void releaseFromMemory(const QString& path);
+// Writes the copy held in memory to the disk where the file no longer holds
+// the same (it was deleted, or a write failed); true when the disk holds it
+// now. For the save at exit.
+bool restoreHeldCopy(const QString& path);
+
+// Told once per folder and process when a settings file or object stream
+// in it could not be written, with the folder and the reason. Settings fail
+// silently otherwise: the program shows one notice, never a box per write.
+using SettingsFailureNotice = std::function<void(const QString& folder, const QString& reason)>;
+void setSettingsFailureNotice(SettingsFailureNotice notice);
+// Reports a failed write of `path` (the notice runs on the UI thread).
+void reportSettingsFailure(const QString& path, const QString& reason);
 
 // One key, written at once: for settings stored in the same action
 // that changes them.

@@ -33,10 +33,19 @@ QString settingsPath(const QString& bareName) { return settingsFolder() + bareNa
 
 QString defaultImageFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    // The documents folder as the desktop names it (XDG_DOCUMENTS_DIR in
+    // user-dirs.dirs), else ~/Documents.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath() + QStringLiteral("/Documents");
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    // Never the settings folder: a reset there must not meet a presenter's
+    // pictures.
+    if (!same(documents, settingsFolder()) && QDir().mkpath(documents))
         return withTrailingSlash(documents);
-    return settingsFolder();
+    return withTrailingSlash(QDir::homePath());
 }
 
 } // namespace mirovex

@@ -19,8 +19,10 @@ const QString& settingsFolder();
 // settingsFolder() + bareName.
 QString settingsPath(const QString& bareName);
 
-// Folder for captured pictures when none is stored: the documents folder when
-// it exists, else the settings folder; always ending in '/'.
+// Folder for captured pictures when none is stored: the documents folder
+// (the desktop's XDG_DOCUMENTS_DIR, else ~/Documents), created when missing;
+// the home folder when it cannot be made; never the settings folder. Always
+// ends in '/'.
 QString defaultImageFolder();
 
 // Appends '/' unless the path already ends in one.

@@ -1,5 +1,6 @@
 #include "display/capture/capturewindow.h"
 
+#include "common/picture/numberedsave.h"
 #include "display/capture/capturenaming.h"
 #include "display/capture/namefields.h"
 #include "display/settings/mirovexsettings.h"
@@ -30,7 +31,6 @@ TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_
 {
     setObjectName(QStringLiteral("TFsave"));
     setWindowTitle(QStringLiteral("   Mirovex - Capture an Image"));
-    writer_.setMaxThreadCount(1);
 
     const SettingsFile file(settings::mainFilePath());
     auto* grid = new QGridLayout(this);
@@ -71,7 +71,7 @@ TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
-TFsave::~TFsave() { writer_.waitForDone(); }
+TFsave::~TFsave() = default;
 
 QString TFsave::previewText() const { return fields_.preview->text(); }
 
@@ -123,7 +123,7 @@ void TFsave::closeEvent(QCloseEvent* event)
 
 bool TFsave::folderMissing()
 {
-    if (capture::writableFolder(fields_.folder->text()))
+    if (picture::writableFolder(fields_.folder->text()))
         return false;
     ui::ask({QStringLiteral("Mirovex"), kMissingFolder, QMessageBox::Warning}, this);
     show();
@@ -142,45 +142,28 @@ void TFsave::captureNow()
         ui::ask({QStringLiteral("Mirovex"), QStringLiteral("Error 915"), QMessageBox::Critical}, this);
         return;
     }
-    // The number is taken here, on this thread, by creating the file: a
-    // capture never lands on a file that exists, however fast they come.
+    // The number is held here, on this thread: a second capture started
+    // before this one is written takes the next number, and the counter moves
+    // on at once.
     const bool fromCounter = fields_.number->value() == counter_;
-    const picture::FileType type = fileType();
+    const picture::NumberedRequest request{fields_.folder->text(), fields_.name->text(), fields_.number->value(),
+                                           fileType(), picture::WhenTaken::NextNumber};
     QString error;
-    const auto reserved = capture::reserve(fields_.folder->text(), fields_.name->text(), fields_.number->value(), picture::extension(type), &error);
-    if (!reserved) {
-        const QString path = capture::fileName(fields_.folder->text(), fields_.name->text(), fields_.number->value(), picture::extension(type));
-        finishCapture(path, -1, false, error);
+    const auto held = picture::saveNumbered(shown.copy(), request, this,
+                                            [this, fromCounter](const picture::SaveOutcome& out) { finishCapture(out, fromCounter); },
+                                            &error);
+    if (!held) {
+        failed(picture::numberedName(request.folder, request.base, request.from, picture::extension(request.type)), error);
         return;
     }
-    const QImage picture = shown.copy();
-    QPointer<TFsave> self(this);
-    writer_.start([self, picture, type, reserved = *reserved, fromCounter] {
-        QString why;
-        const bool ok = picture::writePictureFile(reserved.path, picture, type, &why);
-        if (!ok)
-            QFile::remove(reserved.path);
-        if (self)
-            QMetaObject::invokeMethod(self.data(), [self, reserved, fromCounter, ok, why] {
-                if (self)
-                    self->finishCapture(reserved.path, ok ? reserved.number : -1, fromCounter, ok ? QString() : why);
-            }, Qt::QueuedConnection);
-    });
+    advance(fromCounter, *held);
 }
 
-void TFsave::finishCapture(const QString& path, int used, bool fromCounter, const QString& error)
+void TFsave::advance(bool fromCounter, int used) { setCounter(capture::nextCounter(counter_, fromCounter, used)); }
+
+void TFsave::setCounter(int counter)
 {
-    if (used < 0) {
-        // Nothing was written: nothing advances.
-        emit captureFailed(path, error);
-        ui::ask({QStringLiteral("Mirovex"), QStringLiteral("The picture could not be saved as %1: %2").arg(path, error),
-                 QMessageBox::Warning},
-                this);
-        return;
-    }
-    if (beep_->isChecked())
-        QApplication::beep();
-    counter_ = capture::nextCounter(counter_, fromCounter, used);
+    counter_ = counter;
     fields_.number->setValue(counter_);
     // Written at once: a crash or a reset never sends the next capture back
     // over earlier ones.
@@ -188,12 +171,38 @@ void TFsave::finishCapture(const QString& path, int used, bool fromCounter, cons
         .set(settings::key::imgCounter, counter_)
         .set(settings::key::imageCounter, counter_)
         .commit();
-    emit captured(path);
+}
+
+void TFsave::failed(const QString& path, const QString& error)
+{
+    emit captureFailed(path, error);
+    ui::ask({QStringLiteral("Mirovex"), QStringLiteral("The picture could not be saved as %1: %2").arg(path, error),
+             QMessageBox::Warning},
+            this);
+}
+
+void TFsave::finishCapture(const picture::SaveOutcome& out, bool fromCounter)
+{
+    if (!out.ok) {
+        // Nothing was written: the number goes back, unless a later capture
+        // has taken the next one meanwhile.
+        if (fromCounter && counter_ == out.number + 1)
+            setCounter(out.number);
+        failed(out.path, out.error);
+        return;
+    }
+    if (beep_->isChecked())
+        QApplication::beep();
+    // Another program took the held name meanwhile: the picture went on to a
+    // later number, and the counter follows it past.
+    if (fromCounter && out.number >= counter_)
+        advance(true, out.number);
+    emit captured(out.path);
 }
 
 void TFsave::waitForWrites()
 {
-    writer_.waitForDone();
+    picture::waitForNumberedSaves();
     QCoreApplication::processEvents();
 }
 

@@ -1,15 +1,15 @@
 // "Capture an Image": the window that sets where and how what the target
 // display shows is saved, and arms the capture hotkey; and the capture
-// itself. A capture takes the next free number on the spot, is encoded and
-// written on a thread of its own (the frames and the hotkeys never wait for
-// the disk), and counts only once its file is complete.
+// itself. A capture holds the next free number on the spot and the counter
+// moves on at once; the picture is encoded and written on a thread of its
+// own (the frames and the hotkeys never wait for the disk) and takes its name
+// only once it is whole.
 #pragma once
 
-#include "common/picture/picturefile.h"
+#include "common/picture/numberedsave.h"
 #include "common/ui/hotkeyfield.h"
 #include "display/capture/namefields.h"
 
-#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -69,7 +69,10 @@ protected:
 
 private:
     void storeShortcut();
-    void finishCapture(const QString& path, int used, bool fromCounter, const QString& error);
+    void finishCapture(const picture::SaveOutcome& out, bool fromCounter);
+    void advance(bool fromCounter, int used);
+    void setCounter(int counter);
+    void failed(const QString& path, const QString& error);
     bool folderMissing();
 
     MirrorController& mirror_;
@@ -80,7 +83,6 @@ private:
     int counter_ = 10;
     bool armed_ = false;
     Armer armer_;
-    QThreadPool writer_;
 };
 
 } // namespace mirovex

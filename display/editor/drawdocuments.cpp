@@ -6,7 +6,7 @@
 #include "common/atomicfile.h"
 #include "common/picture/decode.h"
 #include "common/ui/dialogs.h"
-#include "display/capture/capturenaming.h"
+#include "common/picture/numberedsave.h"
 #include "display/editor/boardview.h"
 #include "display/editor/documents.h"
 #include "display/editor/fullview.h"
@@ -130,11 +130,7 @@ void Tfdraw::writeAside(const QString& path, const QImage& picture, std::functio
     writer_.start([self, path, picture, encode = std::move(encode), done = std::move(done)] {
         QString why;
         const QByteArray bytes = encode(picture, &why);
-        bool ok = !bytes.isEmpty();
-        if (ok && !writeFileAtomically(path, bytes)) {
-            ok = false;
-            why = QStringLiteral("could not be written");
-        }
+        const bool ok = !bytes.isEmpty() && writeFileAtomically(path, bytes, &why);
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
@@ -151,7 +147,8 @@ void Tfdraw::writeAside(const QString& path, const QImage& picture, std::functio
 void Tfdraw::waitForWrites()
 {
     writer_.waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    picture::waitForNumberedSaves();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 TfSpeedSave* Tfdraw::quickSaveDialog()
@@ -184,33 +181,34 @@ void Tfdraw::quickSave()
     if (!board_.hasPicture())
         return;
     board_.endStroke();
-    if (!capture::writableFolder(d->folder())) {
+    if (!picture::writableFolder(d->folder())) {
         ui::ask({QStringLiteral("Mirovex"), kMissingFolder, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, true},
                 this);
         d->show();
         d->raise();
         return;
     }
-    const picture::FileType type = d->fileType();
+    // The number is held here and the counter moves on at once: a second
+    // quick save before this one is written takes the next number. A name
+    // taken meanwhile is skipped, never replaced.
+    const picture::NumberedRequest request{d->folder(), d->baseName(), d->counter(), d->fileType(),
+                                           picture::WhenTaken::NextNumber};
     QString error;
-    // The number is taken here by creating the file: a quick save never
-    // lands on a file that exists.
-    const auto reserved = capture::reserve(d->folder(), d->baseName(), d->counter(), picture::extension(type), &error);
-    if (!reserved) {
-        saveFailed(capture::fileName(d->folder(), d->baseName(), d->counter(), picture::extension(type)), error);
+    const auto held = picture::saveNumbered(board_.picture(), request, this,
+                                            [this](const picture::SaveOutcome& out) {
+                                                if (out.ok) {
+                                                    quickSaveDialog()->advance(out.number);
+                                                } else {
+                                                    quickSaveDialog()->giveBack(out.number);
+                                                    saveFailed(out.path, out.error);
+                                                }
+                                            },
+                                            &error);
+    if (!held) {
+        saveFailed(picture::numberedName(request.folder, request.base, request.from, picture::extension(request.type)), error);
         return;
     }
-    writeAside(reserved->path, board_.picture(),
-               [type](const QImage& picture, QString* why) { return picture::encodeFile(picture, type, why); },
-               [this, reserved = *reserved](bool ok, const QString& why) {
-                   if (!ok) {
-                       // Counted only once complete; the empty reservation goes.
-                       QFile::remove(reserved.path);
-                       saveFailed(reserved.path, why);
-                       return;
-                   }
-                   quickSaveDialog()->advance(reserved.number);
-               });
+    d->advance(*held);
 }
 
 void Tfdraw::printPicture()

@@ -126,7 +126,7 @@ private:
     Qt::MouseButton armed_ = Qt::NoButton;
 };
 
-QString progsetPath() { return settingsPath(QStringLiteral("progset.cfg")); }
+QString progsetPath() { return settingsPath(kProgsetFile); }
 
 constexpr QRgb kNeutralSample = 0xff808080; // 8421504
 

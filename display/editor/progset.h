@@ -14,6 +14,8 @@
 
 namespace mirovex::editor {
 
+inline const QString kProgsetFile = QStringLiteral("progset.cfg");
+
 // The window's normal rectangle (neither minimised nor maximised) and its
 // state: 0 normal, 1 minimised, 2 maximised.
 struct WindowPlace {

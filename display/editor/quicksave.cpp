@@ -77,9 +77,17 @@ void TfSpeedSave::reject()
     QDialog::reject();
 }
 
-void TfSpeedSave::advance(int used)
+void TfSpeedSave::advance(int used) { setCounter(capture::nextCounter(counter_, true, used)); }
+
+void TfSpeedSave::giveBack(int used)
 {
-    counter_ = capture::nextCounter(counter_, true, used);
+    if (counter_ == used + 1)
+        setCounter(used);
+}
+
+void TfSpeedSave::setCounter(int counter)
+{
+    counter_ = counter;
     fields_.number->setValue(counter_);
     // At once: a crash never sends the next quick save back over this one.
     writeSetting(settings::mainFilePath(), settings::key::qsImageCounter, counter_);

@@ -37,6 +37,9 @@ public:
     // After a quick save that took `used`: the counter moves past it, is
     // shown and stored at once.
     void advance(int used);
+    // After a quick save of `used` that wrote nothing: the number is free
+    // again, unless a later save has taken the next one meanwhile.
+    void giveBack(int used);
     // The fields as stored.
     void reload();
 
@@ -45,6 +48,7 @@ public:
 
 private:
     capture::NameFields fields_;
+    void setCounter(int counter);
     int counter_ = 1;
     bool configured_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include "common/settings/settingsfolder.h"
 
+#include <string_view>
+#include <type_traits>
+
 namespace mirovex::settings {
 
 QString mainFilePath() { return settingsPath(kMainFile); }
@@ -24,54 +27,46 @@ QString folderKey(const SettingsFile& file, const StringKey& k)
 QString imageSavePath(const SettingsFile& file) { return folderKey(file, key::imageSavePath); }
 QString qsImageSavePath(const SettingsFile& file) { return folderKey(file, key::qsImageSavePath); }
 
-BulkSettings loadBulk(const SettingsFile& f)
+const std::vector<AnyKey>& keyTable()
 {
-    using namespace key;
-    BulkSettings s;
-    s.levo = f.read(velikostLevo);
-    s.gor = f.read(velikostGor);
-    s.optAutohide = f.read(optAutohide);
-    s.samozagon = f.read(samozagon);
-    s.imgCounter = f.read(imgCounter);
-    s.optAutohideagain = f.read(optAutohideagain);
-    s.dynamicCursor = f.read(dynamicCursor);
-    s.configLoad = f.read(configLoad);
-    s.oznaci = f.read(oznaciCurrent);
-    s.opScaleValue = f.read(opScaleValue);
-    s.opPikaValue = f.read(opPikaValue);
-    s.opKrizValue = f.read(opKrizValue);
-    s.opKrizVelikosr = f.read(opKrizVelikosr);
-    s.opSencaValue = f.read(opSencaValue);
-    s.showSendOne = f.read(showSendOne);
-    s.prosojenBar = f.read(prosojenBar);
-    s.daf = f.read(displayDaf);
-    s.imageSavePath = settings::imageSavePath(f);
-    s.imageCounter = f.read(imageCounter);
-    s.qsImageSavePath = settings::qsImageSavePath(f);
-    s.qsImageCounter = f.read(qsImageCounter);
-    s.imageName = f.read(key::imageName);
-    s.hotKey = f.read(key::hotKey);
-    s.cbBeep = f.read(cbBeep);
-    return s;
+    static const std::vector<AnyKey> table{
+        // The save at exit, in its order.
+        key::velikostLevo, key::velikostGor, key::optAutohide, key::samozagon, key::imgCounter, key::optAutohideagain, key::dynamicCursor, key::configLoad,
+        key::oznaciCurrent, key::opScaleValue, key::opPikaValue, key::opKrizValue, key::opKrizVelikosr, key::opSencaValue, key::showSendOne, key::prosojenBar,
+        key::displayDaf, key::imageSavePath, key::imageCounter, key::qsImageSavePath, key::qsImageCounter, key::imageName, key::hotKey, key::cbBeep,
+        // Those written when they change.
+        key::displayOptions, key::animation, key::selectDotColor, key::selectCrossColor, key::on2C, key::spotLightPremer, key::spotLightIdx, key::swapColorIdx,
+        key::sivaSkala, key::colorIsolation, key::spotLight, key::swapColors, key::panelImgColor, key::preview, key::fslikaL, key::fSLikaT, key::slikaVisina,
+        key::fSirina, key::fVisina, key::mainFormX, key::mainFormY, key::toolBarAutoStart, key::monitorAutoStart, key::envNotice, key::fullFrames,
+        key::captureBackend, key::screenCastToken, key::autoStartMirror, key::selectMonitor, key::sourceMonitor, key::prvizagonMonitorja, key::optX, key::optY,
+        key::fgridX, key::fgridY, key::transp, key::sew, key::configSelectArea, key::cursorCurrent};
+    return table;
 }
 
-bool saveBulk(const QString& path, const BulkSettings& s)
+void addEveryKey(SettingsEdit& edit, const SettingsFile& current, int primaryWidth)
 {
-    using namespace key;
-    SettingsEdit e(path);
-    e.set(velikostLevo, s.levo).set(velikostGor, s.gor);
-    e.set(optAutohide, s.optAutohide).set(samozagon, s.samozagon).set(imgCounter, s.imgCounter);
-    e.set(optAutohideagain, s.optAutohideagain).set(dynamicCursor, s.dynamicCursor);
-    e.set(configLoad, s.configLoad);
-    e.set(oznaciCurrent, s.oznaci);
-    e.set(opScaleValue, s.opScaleValue).set(opPikaValue, s.opPikaValue).set(opKrizValue, s.opKrizValue);
-    e.set(opKrizVelikosr, s.opKrizVelikosr).set(opSencaValue, s.opSencaValue);
-    e.set(showSendOne, s.showSendOne).set(prosojenBar, s.prosojenBar);
-    e.set(displayDaf, s.daf);
-    e.set(key::imageSavePath, s.imageSavePath).set(imageCounter, s.imageCounter);
-    e.set(key::qsImageSavePath, s.qsImageSavePath).set(qsImageCounter, s.qsImageCounter);
-    e.set(key::imageName, s.imageName).set(key::hotKey, s.hotKey).set(cbBeep, s.cbBeep);
-    return e.commit();
+    for (const AnyKey& any : keyTable()) {
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, StringKey>) {
+                    if (std::string_view(k.key) == key::imageSavePath.key)
+                        edit.set(k, settings::imageSavePath(current));
+                    else if (std::string_view(k.key) == key::qsImageSavePath.key)
+                        edit.set(k, settings::qsImageSavePath(current));
+                    else
+                        edit.set(k, current.read(k));
+                } else if constexpr (std::is_same_v<K, IntKey>) {
+                    if (std::string_view(k.key) == key::spotLightPremer.key)
+                        edit.set(k, settings::spotLightPremer(current, primaryWidth));
+                    else
+                        edit.set(k, current.read(k));
+                } else {
+                    edit.set(k, current.read(k));
+                }
+            },
+            any);
+    }
 }
 
 } // namespace mirovex::settings

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <variant>
+#include <vector>
+
 namespace mirovex::settings {
 
 inline const QString kMainFile = QStringLiteral("MirovexA.cfg");
@@ -100,39 +103,16 @@ int spotLightPremer(const SettingsFile& file, int primaryWidth);
 QString imageSavePath(const SettingsFile& file);
 QString qsImageSavePath(const SettingsFile& file);
 
-// What the settings save at exit writes, gathered from the features.
-struct BulkSettings {
-    int levo = key::velikostLevo.def;
-    int gor = key::velikostGor.def;
-    bool optAutohide = key::optAutohide.def;
-    bool samozagon = key::samozagon.def;
-    int imgCounter = key::imgCounter.def;
-    bool optAutohideagain = key::optAutohideagain.def;
-    bool dynamicCursor = key::dynamicCursor.def;
-    bool configLoad = key::configLoad.def;
-    int oznaci = key::oznaciCurrent.def;
-    int opScaleValue = key::opScaleValue.def;
-    int opPikaValue = key::opPikaValue.def;
-    int opKrizValue = key::opKrizValue.def;
-    int opKrizVelikosr = key::opKrizVelikosr.def;
-    int opSencaValue = key::opSencaValue.def;
-    bool showSendOne = key::showSendOne.def;
-    bool prosojenBar = key::prosojenBar.def;
-    int daf = key::displayDaf.def;
-    QString imageSavePath;
-    int imageCounter = key::imageCounter.def;
-    QString qsImageSavePath;
-    int qsImageCounter = key::qsImageCounter.def;
-    QString imageName = QString::fromUtf8(key::imageName.def);
-    QString hotKey = QString::fromUtf8(key::hotKey.def);
-    bool cbBeep = key::cbBeep.def;
-};
+// Every key of the file: first those of the save at exit in its order, then
+// all the others. The save at exit writes them all, so whatever the program
+// holds reaches the file again, even after the file was deleted.
+using AnyKey = std::variant<IntKey, BoolKey, ColourKey, StringKey>;
+const std::vector<AnyKey>& keyTable();
 
-// The load side of the bulk keys, with every default applied.
-BulkSettings loadBulk(const SettingsFile& file);
-
-// Writes every bulk key in one rewrite of the file, in a fixed order so a new
-// file always comes out the same. False, with the file as it was, on failure.
-bool saveBulk(const QString& path, const BulkSettings& s);
+// Adds every key of the table to `edit` with its current value in `current`:
+// the stored value, or the default a reader gets where none is stored (the
+// documents folder for the image folders, a primary display of
+// `primaryWidth` for the spotlight). Keys set on `edit` afterwards win.
+void addEveryKey(SettingsEdit& edit, const SettingsFile& current, int primaryWidth);
 
 } // namespace mirovex::settings

@@ -738,15 +738,19 @@ bool TMainForm::writePosition()
 bool TMainForm::saveAllSettings()
 {
     const QString path = settings::mainFilePath();
-    settings::BulkSettings s = settings::loadBulk(SettingsFile(path));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    SettingsEdit e(path);
+    // Every key, not just those the toolbar knows: after a reset the
+    // presenter declined to restart from, the file is empty while the program
+    // still runs on its settings, and this is where they are written again.
+    settings::addEveryKey(e, SettingsFile(path), primary ? primary->geometry().width() : 0);
     const QPoint p = platform::desktopFrame().fromRoot(livePosition());
-    s.levo = p.x();
-    s.gor = p.y();
-    s.samozagon = controller_.session().autoRun();
-    s.showSendOne = showSend_;
-    s.prosojenBar = transparent_;
-    s.optAutohide = autoHide_;
-    return settings::saveBulk(path, s);
+    e.set(settings::key::velikostLevo, p.x()).set(settings::key::velikostGor, p.y());
+    e.set(settings::key::samozagon, controller_.session().autoRun());
+    e.set(settings::key::showSendOne, showSend_);
+    e.set(settings::key::prosojenBar, transparent_);
+    e.set(settings::key::optAutohide, autoHide_);
+    return e.commit();
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -12,6 +12,9 @@
 #include "display/shell/controlpanel.h"
 
 #include "display/selection/areaselection.h"
+#include "display/selection/areageometry.h"
+#include "display/editor/progset.h"
+#include "display/settings/hotkeyslots.h"
 #include "platform/autostart.h"
 #include "platform/desktopstate.h"
 #include "display/shell/hotkeyeditor.h"
@@ -63,6 +66,20 @@ hints::Environment currentEnvironment(bool trayAvailable)
 StartController::StartController(platform::SingleInstance* lock, TSplashScreen* splash) : lock_(lock), splash_(splash)
 {
     settingsFolder(); // made before anything reads or writes in it
+    // Only this program writes these files: it runs on what they held at
+    // start and on its own changes since. A reset the presenter declines to
+    // restart from does not pull the settings from under the open windows,
+    // and the save at exit writes them all again.
+    for (const QString& name : {settings::kMainFile, hotkeys::kHotkeyFile, area::kAreaFile, editor::kProgsetFile})
+        holdInMemory(settingsPath(name));
+    setSettingsFailureNotice([](const QString& folder, const QString& reason) {
+        ui::Message m;
+        m.text = QStringLiteral("Mirovex could not save its settings in %1: %2\n\nSettings changed now are used "
+                                "until Mirovex closes, and saved again then.")
+                     .arg(QDir::toNativeSeparators(folder), reason);
+        m.icon = QMessageBox::Warning;
+        ui::ask(m);
+    });
     mirror_ = std::make_unique<MirrorController>();
     // Told after the event that stopped capture has been handled: the
     // message box must not run inside a D-Bus answer or a frame.
@@ -448,6 +465,8 @@ void StartController::exitOrderly()
     capture_->waitForWrites();
     toolbar_->saveAllSettings();
     toolbar_->writePosition();
+    for (const QString& name : {hotkeys::kHotkeyFile, area::kAreaFile, editor::kProgsetFile})
+        restoreHeldCopy(settingsPath(name));
     ++saves_;
     emit exitRequested();
 }

@@ -279,29 +279,22 @@ TEST(NotelHotkeys, NoneAndGarbageGiveNoKeyAndHotKey19IsKept)
         EXPECT_TRUE(f.raw("Options", slot.key)) << slot.key;
 }
 
-TEST(SettingsReset, OnlyRegularVisibleFilesOfAFolderNamedMirovex)
+TEST(SettingsReset, OnlyOurFilesOfAFolderNamedMirovex)
 {
     TestFolder t;
     QDir(t.path()).mkdir(QStringLiteral("Mirovex"));
     const QString folder = t.path("Mirovex/");
     TestFolder::write(folder + "NotelB.cfg", "[General]\n");
-    TestFolder::write(folder + ".hidden", "x");
-    QDir(folder).mkdir(QStringLiteral("sub"));
-    TestFolder::write(folder + "sub/kept.txt", "x");
-    TestFolder::write(t.path("outside.txt"), "precious");
-    QFile::link(t.path("outside.txt"), folder + "link.txt");
+    TestFolder::write(folder + "Image7.png", "a quick save");
     EXPECT_TRUE(removeSettingsFiles(folder));
     EXPECT_FALSE(QFileInfo::exists(folder + "NotelB.cfg"));
-    EXPECT_TRUE(QFileInfo::exists(folder + ".hidden"));
-    EXPECT_TRUE(QFileInfo::exists(folder + "sub/kept.txt"));
-    EXPECT_TRUE(QFileInfo(folder + "link.txt").isSymLink());
-    EXPECT_EQ(TestFolder::readAll(t.path("outside.txt")), QByteArray("precious"));
+    EXPECT_EQ(TestFolder::readAll(folder + "Image7.png"), QByteArray("a quick save"));
 
     // A folder of another name is never emptied.
     QDir(t.path()).mkdir(QStringLiteral("share"));
-    TestFolder::write(t.path("share/other.cfg"), "x");
+    TestFolder::write(t.path("share/NotelB.cfg"), "x");
     EXPECT_FALSE(removeSettingsFiles(t.path("share")));
-    EXPECT_TRUE(QFileInfo::exists(t.path("share/other.cfg")));
+    EXPECT_TRUE(QFileInfo::exists(t.path("share/NotelB.cfg")));
     EXPECT_FALSE(removeSettingsFiles(t.path("missing/Mirovex")));
 }
 

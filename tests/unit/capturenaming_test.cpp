@@ -1,19 +1,125 @@
-// Numbered capture names over a real folder: gaps, files already there,
-// folders that are missing or are files.
+// Numbered pictures over a real folder: names that exist, numbers held by
+// saves still being written, a name another program takes meanwhile, an
+// agreed replacement, folders that cannot take a file, and a writer killed
+// half way through a picture.
 
+#include "common/atomicfile.h"
+#include "common/picture/numberedsave.h"
 #include "display/capture/capturenaming.h"
 #include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace mirovex;
+using picture::NumberedRequest;
+using picture::SaveOutcome;
+using picture::WhenTaken;
+using test::TestFolder;
 
-TEST(CaptureNaming, FolderAndNameAreJoined)
+namespace {
+
+// The saves answer through the event loop. A GUI application, as the other
+// tests of this program need one and only one application can be made.
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "numberedsave_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+QImage smallPicture(QRgb colour)
+{
+    QImage p(8, 6, QImage::Format_RGB32);
+    p.fill(colour);
+    return p;
+}
+
+// Outcomes as they reach the UI thread.
+struct Outcomes {
+    std::vector<SaveOutcome> list;
+    std::function<void(const SaveOutcome&)> sink()
+    {
+        return [this](const SaveOutcome& o) { list.push_back(o); };
+    }
+    bool waitFor(std::size_t n)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (list.size() < n && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return list.size() >= n;
+    }
+};
+
+// Holds the writes of the named files half way until released.
+class WriteGate {
+public:
+    explicit WriteGate(std::set<QString> held) : held_(std::move(held))
+    {
+        setWriteHookForTests([this](const QString& path) {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!held_.count(QFileInfo(path).fileName()))
+                return;
+            ++waiting_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        });
+    }
+    ~WriteGate()
+    {
+        release();
+        picture::waitForNumberedSaves();
+        setWriteHookForTests(nullptr);
+    }
+    bool waitForHeld(int n)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= n; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::set<QString> held_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+TEST(NumberedSave, FolderAndNameAreJoined)
 {
     const struct {
         const char* folder;
@@ -25,55 +131,137 @@ TEST(CaptureNaming, FolderAndNameAreJoined)
         {"", "image10.jpg"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(capture::fileName(QString::fromUtf8(c.folder), QStringLiteral("image"), 10, QStringLiteral(".jpg")),
+        EXPECT_EQ(picture::numberedName(QString::fromUtf8(c.folder), QStringLiteral("image"), 10, QStringLiteral(".jpg")),
                   QString::fromUtf8(c.want))
             << c.folder;
 }
 
-TEST(CaptureNaming, NextFreeNumberSkipsWhatExists)
+// Two saves started before either is written, from the same counter, with
+// names that exist already: each gets its own free number, nothing that was
+// there is touched, and both pictures arrive whole.
+TEST(NumberedSave, SavesUnderWayHoldTheirNumbers)
 {
-    test::TestFolder folder;
+    ensureApp();
+    TestFolder folder;
     const QString dir = folder.path(QStringLiteral("shots"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    // image10 and image12 exist already; image11 is a gap; image13 is a folder.
     for (const char* name : {"image10.jpg", "image12.jpg", "image11.png"})
-        test::TestFolder::write(dir + QLatin1Char('/') + QLatin1String(name), "earlier capture");
-    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("image13.jpg")));
+        TestFolder::write(dir + QLatin1Char('/') + QLatin1String(name), "earlier capture");
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("image14.jpg")));
 
-    const struct {
-        int from;
-        int want;
-    } steps[] = {{10, 11}, {10, 14}, {11, 15}, {50, 50}, {50, 51}};
-    for (const auto& s : steps) {
-        QString error;
-        const auto r = capture::reserve(dir, QStringLiteral("image"), s.from, QStringLiteral(".jpg"), &error);
-        ASSERT_TRUE(r) << s.from << ": " << error.toStdString();
-        EXPECT_EQ(r->number, s.want) << s.from;
-        EXPECT_TRUE(QFile::exists(r->path));
+    Outcomes outcomes;
+    {
+        WriteGate gate({QStringLiteral("image11.jpg"), QStringLiteral("image13.jpg")});
+        const NumberedRequest r{dir, QStringLiteral("image"), 10, picture::FileType::Jpeg, WhenTaken::NextNumber};
+        EXPECT_EQ(picture::saveNumbered(smallPicture(qRgb(255, 0, 0)), r, qApp, outcomes.sink()), 11);
+        EXPECT_EQ(picture::saveNumbered(smallPicture(qRgb(0, 0, 255)), r, qApp, outcomes.sink()), 13);
+        ASSERT_TRUE(gate.waitForHeld(2));
+        // Held half way: neither name exists yet, and a third save goes on past both.
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/image11.jpg")));
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/image13.jpg")));
+        EXPECT_EQ(picture::saveNumbered(smallPicture(qRgb(0, 255, 0)), r, qApp, outcomes.sink()), 15);
     }
-    // Nothing that was there is touched.
+    ASSERT_TRUE(outcomes.waitFor(3));
+    std::set<int> numbers;
+    for (const SaveOutcome& o : outcomes.list) {
+        EXPECT_TRUE(o.ok) << o.error.toStdString();
+        numbers.insert(o.number);
+        EXPECT_FALSE(picture::readPictureFile(o.path).isNull()) << o.path.toStdString();
+    }
+    EXPECT_EQ(numbers, (std::set<int>{11, 13, 15}));
     for (const char* name : {"image10.jpg", "image12.jpg", "image11.png"})
-        EXPECT_EQ(test::TestFolder::readAll(dir + QLatin1Char('/') + QLatin1String(name)), "earlier capture") << name;
+        EXPECT_EQ(TestFolder::readAll(dir + QLatin1Char('/') + QLatin1String(name)), "earlier capture") << name;
+    EXPECT_EQ(filesIn(dir), (QStringList{"image10.jpg", "image11.jpg", "image11.png", "image12.jpg", "image13.jpg",
+                                         "image15.jpg"}));
 }
 
-TEST(CaptureNaming, FoldersThatCannotTakeAFile)
+// Another program writes the held name while our picture is being written:
+// ours moves on to the next free number; theirs stays. An agreed replacement
+// swaps the file and keeps its permissions.
+TEST(NumberedSave, NameTakenMeanwhileAndAgreedReplacement)
 {
-    test::TestFolder folder;
-    const QString file = folder.path(QStringLiteral("plain-file"));
-    test::TestFolder::write(file, "x");
-    for (const QString& dir : {folder.path(QStringLiteral("missing")), file, QString()}) {
-        EXPECT_FALSE(capture::writableFolder(dir)) << dir.toStdString();
-        if (dir.isEmpty())
-            continue;
-        QString error;
-        EXPECT_FALSE(capture::reserve(dir, QStringLiteral("image"), 1, QStringLiteral(".png"), &error)) << dir.toStdString();
-        EXPECT_FALSE(error.isEmpty());
+    ensureApp();
+    TestFolder folder;
+    const QString dir = folder.path(QStringLiteral("shots"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    Outcomes outcomes;
+    {
+        WriteGate gate({QStringLiteral("Image7.png")});
+        const NumberedRequest r{dir, QStringLiteral("Image"), 7, picture::FileType::Png, WhenTaken::NextNumber};
+        ASSERT_EQ(picture::saveNumbered(smallPicture(qRgb(1, 2, 3)), r, qApp, outcomes.sink()), 7);
+        ASSERT_TRUE(gate.waitForHeld(1));
+        TestFolder::write(dir + QStringLiteral("/Image7.png"), "the other program's");
+        TestFolder::write(dir + QStringLiteral("/Image8.png"), "the other program's");
     }
-    EXPECT_TRUE(capture::writableFolder(folder.path()));
-    // A base name that would leave the folder is refused.
+    ASSERT_TRUE(outcomes.waitFor(1));
+    EXPECT_TRUE(outcomes.list[0].ok);
+    EXPECT_EQ(outcomes.list[0].number, 9);
+    EXPECT_EQ(TestFolder::readAll(dir + QStringLiteral("/Image7.png")), "the other program's");
+    EXPECT_FALSE(picture::readPictureFile(dir + QStringLiteral("/Image9.png")).isNull());
+
+    const QString old = dir + QStringLiteral("/Image7.png");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+    const NumberedRequest replace{dir, QStringLiteral("Image"), 7, picture::FileType::Png, WhenTaken::Replace};
+    ASSERT_EQ(picture::saveNumbered(smallPicture(qRgb(9, 9, 9)), replace, qApp, outcomes.sink()), 7);
+    ASSERT_TRUE(outcomes.waitFor(2));
+    EXPECT_TRUE(outcomes.list[1].ok);
+    EXPECT_EQ(picture::readPictureFile(old).pixel(0, 0), qRgb(9, 9, 9));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(old).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(filesIn(dir).size(), 3);
+}
+
+// Nothing is held and nothing is left where no file can be made.
+TEST(NumberedSave, FoldersThatCannotTakeAFile)
+{
+    ensureApp();
+    TestFolder folder;
+    const QString file = folder.path(QStringLiteral("plain-file"));
+    TestFolder::write(file, "x");
+    for (const QString& dir : {folder.path(QStringLiteral("missing")), file, QString()})
+        EXPECT_FALSE(picture::writableFolder(dir)) << dir.toStdString();
+    EXPECT_TRUE(picture::writableFolder(folder.path()));
+
+    Outcomes outcomes;
+    for (const QString& dir : {folder.path(QStringLiteral("missing")), file}) {
+        const NumberedRequest r{dir, QStringLiteral("image"), 1, picture::FileType::Png, WhenTaken::NextNumber};
+        ASSERT_TRUE(picture::saveNumbered(smallPicture(qRgb(0, 0, 0)), r, qApp, outcomes.sink()));
+    }
+    ASSERT_TRUE(outcomes.waitFor(2));
+    for (const SaveOutcome& o : outcomes.list) {
+        EXPECT_FALSE(o.ok);
+        EXPECT_FALSE(o.error.isEmpty());
+    }
+    // A base name that would leave the folder holds nothing.
     QString error;
-    EXPECT_FALSE(capture::reserve(folder.path(), QStringLiteral("../image"), 1, QStringLiteral(".png"), &error));
-    EXPECT_EQ(test::TestFolder::readAll(file), "x");
+    const NumberedRequest escape{folder.path(), QStringLiteral("../image"), 1, picture::FileType::Png, WhenTaken::NextNumber};
+    EXPECT_FALSE(picture::saveNumbered(smallPicture(qRgb(0, 0, 0)), escape, qApp, outcomes.sink(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TestFolder::readAll(file), "x");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"plain-file"});
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("missing"))));
+}
+
+// A writer killed half way through a large picture: the file it replaces is
+// as it was, no file of a new number appears, nothing else is left behind.
+TEST(NumberedSave, KilledWriterLeavesTheOldFileAndNoNewOne)
+{
+    TestFolder folder;
+    const QString dir = folder.path(QStringLiteral("shots"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    TestFolder::write(dir + QStringLiteral("/Image5.png"), "the presenter's earlier picture");
+    for (const char* mode : {"replace", "next"}) {
+        QProcess writer;
+        writer.start(QStringLiteral(SETTINGS_WRITER), {QStringLiteral("--picture"), dir, QStringLiteral("Image"),
+                                                        QStringLiteral("5"), QString::fromLatin1(mode)});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << mode;
+        EXPECT_EQ(writer.readAllStandardOutput().trimmed(), "paused");
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        EXPECT_EQ(TestFolder::readAll(dir + QStringLiteral("/Image5.png")), "the presenter's earlier picture") << mode;
+        EXPECT_EQ(filesIn(dir), QStringList{"Image5.png"}) << mode;
+    }
 }
 
 TEST(CaptureNaming, CounterAfterACapture)

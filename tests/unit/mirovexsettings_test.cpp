@@ -2,6 +2,7 @@
 #include "display/settings/mirovexsettings.h"
 #include "display/settings/reset.h"
 #include "common/settings/settingsfolder.h"
+#include "common/settings/settingsreset.h"
 #include "tests/unit/testfolder.h"
 
 #include <QDir>
@@ -87,58 +88,114 @@ TEST(MainSettings, OneKeyWhateverItsCase)
     EXPECT_EQ(TestFolder::readAll(path), QByteArray("[Options]\nMainFormy=456\n"));
 }
 
-TEST(MainSettings, BulkSaveWritesEveryKeyInOrderInOneWrite)
+// The save at exit: every key of the table, from the values the file holds
+// now, in one write.
+TEST(MainSettings, ExitSaveWritesEveryKeyInOneWrite)
 {
     TestFolder t;
     const QString path = t.path("MirovexA.cfg");
-    BulkSettings s;
-    s.imageSavePath = QStringLiteral("/pics/");
-    s.qsImageSavePath = QStringLiteral("/quick/");
-    s.imgCounter = 11;
-    s.daf = 5;
+    ASSERT_TRUE(SettingsEdit(path)
+                    .set(key::imageSavePath, QStringLiteral("/pics/"))
+                    .set(key::imgCounter, 11)
+                    .set(key::selectDotColor, 0x00ff00)
+                    .set(key::cursorCurrent, 2)
+                    .commit());
     const int before = atomicWriteCount();
-    ASSERT_TRUE(saveBulk(path, s));
+    SettingsEdit e(path);
+    addEveryKey(e, SettingsFile(path), 1600);
+    e.set(key::velikostLevo, 40);
+    ASSERT_TRUE(e.commit());
     EXPECT_EQ(atomicWriteCount() - before, 1);
-    EXPECT_EQ(TestFolder::readAll(path), QByteArray("[VelikostMain]\nLevo=300\nGor=600\n"
-                                                    "[Options]\noptAutohide=0\nsamozagon=1\nImgCounter=11\n"
-                                                    "optAutohideagain=0\nDynamicCursor=0\n"
-                                                    "opScaleValue=100\nopPikaValue=200\nopKrizValue=503\n"
-                                                    "opKrizVelikosr=25\nopSencaValue=50\nShowSendOne=1\nProsojenBar=0\n"
-                                                    "ImageSavePath=/pics/\nImageCounter=1\nQSImageSavePath=/quick/\n"
-                                                    "QSImageCounter=1\nImageName=Image\nHotKey=None\nCbBeep=0\n"
-                                                    "[Config]\nload=0\n[Oznaci]\nCurrent=1\n[Display]\nDaf=5\n"));
-    const BulkSettings back = loadBulk(SettingsFile(path));
-    EXPECT_EQ(back.imgCounter, 11);
-    EXPECT_EQ(back.daf, 5);
-    EXPECT_EQ(back.imageSavePath, QStringLiteral("/pics/"));
-}
 
-TEST(MainSettings, BulkSaveKeepsKeysWrittenAtOnce)
-{
-    TestFolder t;
-    const QString path = t.path("MirovexA.cfg");
-    ASSERT_TRUE(writeSetting(path, key::selectDotColor, 0x00ff00));
-    ASSERT_TRUE(writeSetting(path, key::cursorCurrent, 2));
-    ASSERT_TRUE(saveBulk(path, BulkSettings{}));
     const SettingsFile f(path);
+    for (const AnyKey& any : keyTable())
+        std::visit([&](const auto& k) { EXPECT_TRUE(f.raw(k.section, k.key)) << k.key; }, any);
+    EXPECT_EQ(f.read(key::imageSavePath), QStringLiteral("/pics/"));
+    EXPECT_EQ(f.read(key::qsImageSavePath), t.path("home/Documents/"));
+    EXPECT_EQ(f.read(key::imgCounter), 11);
     EXPECT_EQ(f.read(key::selectDotColor), 0x00ff00u);
     EXPECT_EQ(f.read(key::cursorCurrent), 2);
+    EXPECT_EQ(f.read(key::velikostLevo), 40);
+    EXPECT_EQ(f.readInt("Options", "SpotLightPremer", 0), 200);
 }
 
-TEST(ResetAllSettings, DeletesOnlyVisibleFilesOfOurFolder)
+// A reset deletes the file while the program runs on. Held in memory, the
+// settings stay as they were for every reader, a key changed afterwards
+// reaches the disk alone, and the save at exit writes all of them again.
+TEST(MainSettings, HeldSettingsOutliveTheirFile)
+{
+    TestFolder t;
+    const QString path = t.path("MirovexA.cfg");
+    TestFolder::write(path, "[Options]\nopPikaValue=300\nHotKey=Ctrl+F9\nImgCounter=42\n");
+    holdInMemory(path);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(SettingsFile(path).read(key::opPikaValue), 300);
+
+    ASSERT_TRUE(writeSetting(path, key::animation, true));
+    EXPECT_EQ(TestFolder::readAll(path), QByteArray("[Options]\nanimation=1\n"));
+    EXPECT_TRUE(SettingsFile(path).read(key::animation));
+    EXPECT_EQ(SettingsFile(path).read(key::imgCounter), 42);
+
+    SettingsEdit e(path);
+    addEveryKey(e, SettingsFile(path), 1920);
+    ASSERT_TRUE(e.commit());
+    releaseFromMemory(path);
+    const SettingsFile disk(path);
+    EXPECT_EQ(disk.read(key::opPikaValue), 300);
+    EXPECT_EQ(disk.read(key::hotKey), QStringLiteral("Ctrl+F9"));
+    EXPECT_EQ(disk.read(key::imgCounter), 42);
+    EXPECT_TRUE(disk.read(key::animation));
+
+    // A held file another writer cannot reach still takes the change in
+    // memory; restoring writes it once the disk takes it again.
+    const QString blocked = t.path("blocked/MirovexHOT.cfg");
+    TestFolder::write(t.path("blocked"), "a file where the folder should be");
+    holdInMemory(blocked);
+    EXPECT_FALSE(SettingsEdit(blocked).setString("Options", "HotKey2", QStringLiteral("Ctrl+Alt+R")).commit());
+    EXPECT_EQ(SettingsFile(blocked).readString("Options", "HotKey2", {}), QStringLiteral("Ctrl+Alt+R"));
+    EXPECT_FALSE(restoreHeldCopy(blocked));
+    ASSERT_TRUE(QFile::remove(t.path("blocked")));
+    ASSERT_TRUE(QDir().mkpath(t.path("blocked")));
+    EXPECT_TRUE(restoreHeldCopy(blocked));
+    releaseFromMemory(blocked);
+    EXPECT_EQ(TestFolder::readAll(blocked), QByteArray("[Options]\nHotKey2=Ctrl+Alt+R\n"));
+}
+
+// "Reset All Settings" removes the programs' own files by name and nothing
+// else: a presenter's pictures, lists and texts in the folder stay.
+TEST(ResetAllSettings, DeletesOurFilesAndNothingElse)
 {
     TestFolder t;
     const QString folder = t.path("data/Mirovex/");
-    for (const char* name : {"MirovexA.cfg", "MirovexGR.cfg", "hotkeys.cfg", "slides.lst", ".hidden", "sub/inner.cfg"})
+    for (const QString& name : ownSettingsFiles())
         TestFolder::write(folder + name, "x");
-    TestFolder::write(t.path("outside.txt"), "keep");
-    QFile::link(t.path("outside.txt"), folder + "link.txt");
+    const QStringList theirs{"image10.jpg", "Image3.png", "slides.tss", "talk.mef", "ticker.sct", "notes.txt",
+                             "hotkeys.cfg", "MirovexA.cfg.bak", ".hidden", "unknown"};
+    for (const QString& name : theirs)
+        TestFolder::write(folder + name, "the presenter's");
+    // What a killed rewrite of ours can leave.
+    for (const char* name : {"MirovexA.cfg.Ab12Cd", ".NotelB.cfg.x1y2z3"})
+        TestFolder::write(folder + name, "x");
+    TestFolder::write(folder + "sub/inner.cfg", "x");
+    TestFolder::write(t.path("outside.cfg"), "keep");
+    QFile::link(t.path("outside.cfg"), folder + "NotelA.cfg.lnk");
+    QFile::remove(folder + "progset.cfg");
+    QFile::link(t.path("outside.cfg"), folder + "progset.cfg");
 
     ASSERT_TRUE(resetAllSettings(folder));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({".hidden", "link.txt"}));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList want = theirs;
+    want << "NotelA.cfg.lnk" << "progset.cfg";
+    left.sort();
+    want.sort();
+    EXPECT_EQ(left, want);
+    for (const QString& name : theirs)
+        EXPECT_EQ(TestFolder::readAll(folder + name), "the presenter's") << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + "sub/inner.cfg"));
-    EXPECT_EQ(TestFolder::readAll(t.path("outside.txt")), QByteArray("keep"));
+    EXPECT_EQ(TestFolder::readAll(t.path("outside.cfg")), QByteArray("keep"));
+    // The only picture on the list is the attachment the mail is made from.
+    for (const QString& name : ownSettingsFiles())
+        EXPECT_TRUE(name == QLatin1String("Mirovex_graphic.jpg") || !name.endsWith(".jpg")) << name.toStdString();
 }
 
 TEST(ResetAllSettings, RefusesAnyOtherFolder)

@@ -216,9 +216,8 @@ TEST(SettingsEdit, KilledWriterLeavesAWholeFile)
         const SettingsFile f(path);
         EXPECT_EQ(f.readInt("Keep", "value", 0), 1);
     }
-    // No temporary files are left lying next to it for long: at most the one
-    // of the killed write.
-    EXPECT_LE(QDir(t.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // A killed write leaves no temporary file behind.
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.cfg"});
 }
 
 TEST(SettingsFolder, FollowsXdgDataHomeAndSurvivesAFileInTheWay)
@@ -245,14 +244,27 @@ TEST(SettingsFolder, FollowsXdgDataHomeAndSurvivesAFileInTheWay)
     }
 }
 
+// Pictures never default into the settings folder, which a reset empties
+// of its own files: the documents folder, made when missing, else home.
 TEST(SettingsFolder, DefaultImageFolder)
 {
     TestFolder t;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(t.path("config")));
     EXPECT_EQ(defaultImageFolder(), t.path("home/Documents/"));
+    // A window-manager-only desktop has no documents folder: one is made.
     QDir(t.path("home/Documents")).removeRecursively();
-    EXPECT_EQ(defaultImageFolder(), settingsFolder());
-    EXPECT_TRUE(defaultImageFolder().endsWith('/'));
+    EXPECT_EQ(defaultImageFolder(), t.path("home/Documents/"));
+    EXPECT_TRUE(QFileInfo(t.path("home/Documents")).isDir());
+    // The desktop's own name for it.
+    TestFolder::write(t.path("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(defaultImageFolder(), t.path("home/Dokumente/"));
+    // One that cannot be made: home.
+    TestFolder::write(t.path("home/Blocked"), "a file in the way");
+    TestFolder::write(t.path("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Blocked/Docs\"\n");
+    EXPECT_EQ(defaultImageFolder(), t.path("home/"));
+    // One that names the settings folder: home too.
+    TestFolder::write(t.path("config/user-dirs.dirs"),
+                      "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(QDir::cleanPath(settingsFolder())) + "\"\n");
+    EXPECT_EQ(defaultImageFolder(), t.path("home/"));
 }
 
 } // namespace

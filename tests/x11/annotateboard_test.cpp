@@ -674,13 +674,13 @@ void AnnotateBoardTest::selectionActions()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), before);
     kept.close();
-    // A write that fails leaves what stood there and says so.
+    // A write that fails leaves what stood there and says so, naming it.
     QFile::remove(folder + QStringLiteral("Image9.png"));
     QDir().mkpath(folder + QStringLiteral("Image9.png/inside"));
     answers_ = {QMessageBox::Yes};
     app_->selectionActions().quickSave(QImage(10, 10, QImage::Format_RGB32));
     app_->selectionActions().waitForWrites();
-    QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("Image not saved."), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(messages_.last().startsWith(QStringLiteral("Image not saved.\n\n") + folder + QStringLiteral("Image9.png: ")), 5000);
     QVERIFY(QFileInfo(folder + QStringLiteral("Image9.png/inside")).isDir());
     QCOMPARE(s.imageCounter, 9);
 
