@@ -93,12 +93,18 @@ std::optional<SlideList> readListFile(const QString& path, ListFormat format)
     return parseList(splitLines(bytes), format);
 }
 
-bool writeListFile(const QString& path, const SlideList& list, ListFormat format)
+bool writeListFile(const QString& path, const SlideList& list, ListFormat format, QString* error)
 {
     // A path with a line break would become two entries on reading.
-    if (!std::all_of(list.paths.begin(), list.paths.end(), storablePath))
+    for (const QString& p : list.paths) {
+        if (storablePath(p))
+            continue;
+        if (error)
+            *error = p.trimmed().isEmpty() ? QStringLiteral("a picture without a name is in the list")
+                                           : QStringLiteral("a picture's name holds a line break: %1").arg(p.simplified());
         return false;
-    return writeFileAtomically(path, listText(list, format));
+    }
+    return writeFileAtomically(path, listText(list, format), error);
 }
 
 EntryKind entryKind(const QString& path)

@@ -47,8 +47,9 @@ QByteArray listText(const SlideList& list, ListFormat format);
 
 // Reads a list file; nothing when it cannot be read.
 std::optional<SlideList> readListFile(const QString& path, ListFormat format);
-// Writes a list file whole or not at all; false when it could not.
-bool writeListFile(const QString& path, const SlideList& list, ListFormat format);
+// Writes a list file whole or not at all; false when it could not, with
+// the reason in `error` ("No space left on device").
+bool writeListFile(const QString& path, const SlideList& list, ListFormat format, QString* error = nullptr);
 
 // What the slideshow makes of a file, by its extension.
 enum class EntryKind {

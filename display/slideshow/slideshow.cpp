@@ -202,11 +202,18 @@ void Slideshow::startSession()
     session_->player.start(list.paths, list.loop, [duration] { return duration; }, options);
 }
 
-void Slideshow::playList(const SlideList& list)
+bool Slideshow::playList(const SlideList& list)
 {
-    // What Run plays from now on, also after a restart.
-    writeListFile(autoStartPath(), list, ListFormat::AutoStart);
+    // What Run plays from now on, also after a restart. The show plays from
+    // this file: one that could not be written would play an older list, so
+    // it is said and what runs keeps running.
+    QString why;
+    if (!writeListFile(autoStartPath(), list, ListFormat::AutoStart, &why)) {
+        warn(QStringLiteral("The slideshow could not be saved as %1: %2").arg(autoStartPath(), why), QStringLiteral("Mirovex"));
+        return false;
+    }
     startShow(false);
+    return true;
 }
 
 void Slideshow::startShow(bool placeTarget)
@@ -254,8 +261,7 @@ bool Slideshow::playSlideshowFile(const QString& path)
         warn(QStringLiteral("Can't open the slideshow file\n%1").arg(path), QStringLiteral("Mirovex"));
         return false;
     }
-    playList(*list);
-    return true;
+    return playList(*list);
 }
 
 void Slideshow::continueLastSession()

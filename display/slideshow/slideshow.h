@@ -48,7 +48,8 @@ public:
     void makeSlideshow();
     // "Open Slideshow": chooses a slideshow file and plays it.
     void openSlideshow();
-    // The same with the file chosen; false when it cannot be read.
+    // The same with the file chosen; false when it cannot be read, or not
+    // kept as the list Run plays.
     bool playSlideshowFile(const QString& path);
     // "Continue Last Session": plays "fssAutoStart.idx", or says it cannot.
     void continueLastSession();
@@ -99,7 +100,7 @@ private:
 
     void startSession();
     void stopPlayers();
-    void playList(const SlideList& list);
+    bool playList(const SlideList& list);
     // The slideshow source chosen afresh and Run: the editor closed, black
     // to start from, the target shown (placed anew when asked).
     void startShow(bool placeTarget);

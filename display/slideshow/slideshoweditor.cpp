@@ -221,19 +221,22 @@ void Tfss::open(QPoint toolbarCentre)
 
 bool Tfss::closeEditor()
 {
-    bool saved = true;
     if (modified_) {
         ui::Message m;
         m.text = QStringLiteral("Do you want to save changes ?");
         m.icon = QMessageBox::Question;
         m.buttons = QMessageBox::Yes | QMessageBox::No;
         m.beep = true;
-        if (ui::ask(m, this) == QMessageBox::Yes)
-            saved = saveWithDialog(fromProject_);
+        // Yes is a promise to keep the list: a save dialog cancelled or a
+        // file that could not be written leaves the editor open and the
+        // list unsaved, so that the next Close asks again. An empty list
+        // has nothing to keep (and no file to be saved as).
+        if (ui::ask(m, this) == QMessageBox::Yes && rows_.count() > 0 && !saveWithDialog(fromProject_))
+            return false;
     }
     hide();
     owner_.editorClosed();
-    return saved;
+    return true;
 }
 
 void Tfss::closeEvent(QCloseEvent* event)
@@ -451,17 +454,23 @@ bool Tfss::writeList(const QString& path, ListFormat format)
     list.duration = duration();
     list.loop = loop();
     list.paths = rows_.paths();
-    if (!writeListFile(path, list, format)) {
+    const auto cannotSave = [this](const QString& file, const QString& why) {
         ui::Message m;
-        m.text = QStringLiteral("Can't save %1").arg(path);
+        m.text = QStringLiteral("Can't save %1").arg(file) + QStringLiteral("\n\n%1: %2").arg(file, why);
         m.icon = QMessageBox::Warning;
         m.beep = true;
         ui::ask(m, this);
+    };
+    QString why;
+    if (!writeListFile(path, list, format, &why)) {
+        cannotSave(path, why);
         return false;
     }
-    // What Run and "Continue Last Session" play from now on.
-    if (format == ListFormat::Slideshow)
-        writeListFile(autoStartPath(), list, ListFormat::AutoStart);
+    // What Run and "Continue Last Session" play from now on. The
+    // presenter's own file is saved all the same: the list is not lost, but
+    // Run would play an older one, so that is said.
+    if (format == ListFormat::Slideshow && !writeListFile(autoStartPath(), list, ListFormat::AutoStart, &why))
+        cannotSave(autoStartPath(), why);
     return true;
 }
 

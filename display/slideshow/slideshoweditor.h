@@ -33,8 +33,9 @@ public:
     // from the last time, its "modified" and "from a project" start clear.
     void open(QPoint toolbarCentre);
     // The close steps: the save prompt when modified, then the source and
-    // the views put back. False when the presenter's save failed, so
-    // nothing is lost: the editor stays open.
+    // the views put back. False when the presenter said Yes and then
+    // cancelled the save dialog or the save failed, so nothing is lost: the
+    // editor stays open and the list unsaved.
     bool closeEditor();
 
     // The list and its switches.

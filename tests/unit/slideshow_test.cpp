@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -83,11 +85,17 @@ TEST(SlideList, FailedWritesAndReadsChangeNothing)
     test::TestFolder folder;
     const QString path = folder.path(QStringLiteral("show.TSS"));
     test::TestFolder::write(path, "3\nOn\n/keep.jpg\n");
-    // A path with a line break would turn into two entries.
-    EXPECT_FALSE(writeListFile(path, list(4, true, {QStringLiteral("/a\n/b.jpg")}), ListFormat::Slideshow));
+    // A path with a line break would turn into two entries, an empty one
+    // into none; the reason names the picture.
+    QString why;
+    EXPECT_FALSE(writeListFile(path, list(4, true, {QStringLiteral("/ok.jpg"), QStringLiteral("/a\n/b.jpg")}), ListFormat::Slideshow, &why));
+    EXPECT_EQ(why, QStringLiteral("a picture's name holds a line break: /a /b.jpg"));
+    EXPECT_FALSE(writeListFile(path, list(4, true, {QStringLiteral(" ")}), ListFormat::Project, &why));
+    EXPECT_EQ(why, QStringLiteral("a picture without a name is in the list"));
     EXPECT_EQ(test::TestFolder::readAll(path), QByteArray("3\nOn\n/keep.jpg\n"));
-    // A folder that does not exist.
-    EXPECT_FALSE(writeListFile(folder.path(QStringLiteral("none/x.TSS")), list(4, true, {}), ListFormat::Slideshow));
+    // A folder that does not exist: the system's reason.
+    EXPECT_FALSE(writeListFile(folder.path(QStringLiteral("none/x.TSS")), list(4, true, {}), ListFormat::Slideshow, &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(readListFile(folder.path(QStringLiteral("none/x.TSS")), ListFormat::Slideshow).has_value());
     // A read-only folder keeps the old file whole.
     QDir().mkpath(folder.path(QStringLiteral("ro")));

@@ -2,9 +2,11 @@
 // list on the target display picture by picture and ends on the last one;
 // an empty list says so once; the editor takes dropped files, saves and
 // reopens both list files through its dialogs and plays to the target;
-// what is captured is what is shown; and choosing a desktop area with the
-// editor open closes it and starts mirroring. Runs under tests/desktop/vdesk;
-// dialogs answer themselves.
+// what is captured is what is shown; choosing a desktop area with the
+// editor open closes it and starts mirroring; closing with unsaved changes
+// never drops them unless the presenter says No; and saves the disk refuses
+// (under tests/support/tightfolders.sh) are said once and change nothing.
+// Runs under tests/desktop/vdesk; dialogs answer themselves.
 
 #include "common/picture/picturefile.h"
 #include "common/settings/settingsfile.h"
@@ -18,10 +20,12 @@
 #include "display/slideshow/slideshoweditor.h"
 #include "display/slideshow/slideview.h"
 #include "platform/monitors.h"
+#include "tests/support/tightfolders.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QFileDialog>
@@ -34,6 +38,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QScopeGuard>
 
 using namespace mirovex;
 using mirovex::test::grabRoot;
@@ -65,18 +70,25 @@ private slots:
     void captureDuringAShowIsThePictureShown();
     void openSlideshowPlaysTheFileAndKeepsItForNextTime();
     void selectingAnAreaWithTheEditorOpenStartsMirroring();
+    void closingKeepsWhatWasNotSaved();
+    void refusedSavesAreSaidAndChangeNothing_data();
+    void refusedSavesAreSaidAndChangeNothing();
+    void refusedStartListIsSaidAndKeptAsItWas();
 
 private:
     QString picture(const QString& name, QRgb colour, picture::FileType type = picture::FileType::Png);
     void start(bool cutOnly);
     QRgb targetCentre() const;
     void writeIdx(const QByteArray& bytes);
+    // The editor opened on a list of two pictures, not yet saved.
+    slides::Tfss& editorWithAList();
 
     QList<platform::Monitor> m_monitors;
     QTemporaryDir m_dir;
     std::unique_ptr<StartController> m_start;
     QStringList m_messages;
     QStringList m_fileAnswers; // what the file dialogs choose, in order
+    QList<QMessageBox::StandardButton> m_answers; // for questions, in turn; No when none is left
 };
 
 void SlideshowTest::initTestCase()
@@ -85,10 +97,23 @@ void SlideshowTest::initTestCase()
     m_monitors = platform::monitors();
     QVERIFY(!m_monitors.isEmpty());
     QVERIFY(m_dir.isValid());
+    // The start-up list's own tests keep the settings folder on a disk that
+    // refuses writes; it is chosen before anything reads it.
+    if (const auto tight = test::tightFolders()) {
+        const QString where = qEnvironmentVariable("MIROVEX_TEST_SETTINGS_IN");
+        if (where == QLatin1String("full"))
+            qputenv("XDG_DATA_HOME", (tight->full + QStringLiteral("/home")).toUtf8());
+        if (where == QLatin1String("readonly")) {
+            QVERIFY(QDir().mkpath(tight->writable + QStringLiteral("/home/Mirovex")));
+            qputenv("XDG_DATA_HOME", (tight->readOnly + QStringLiteral("/home")).toUtf8());
+        }
+    }
     ui::setModalRunner([this](QDialog& d) {
         if (auto* box = qobject_cast<QMessageBox*>(&d)) {
             m_messages << box->windowTitle() + QLatin1Char('|') + box->text();
-            const QMessageBox::StandardButton answer = box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+            QMessageBox::StandardButton answer = box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+            if (answer == QMessageBox::No && !m_answers.isEmpty())
+                answer = m_answers.takeFirst();
             if (QAbstractButton* b = box->button(answer))
                 b->click();
             return int(answer);
@@ -115,6 +140,7 @@ void SlideshowTest::init()
     QFile::remove(slides::autoStartPath());
     m_messages.clear();
     m_fileAnswers.clear();
+    m_answers.clear();
 }
 
 void SlideshowTest::cleanup() { m_start.reset(); }
@@ -446,6 +472,218 @@ void SlideshowTest::selectingAnAreaWithTheEditorOpenStartsMirroring()
     QVERIFY(!m_start->slideshow().editorOpen());
     QCOMPARE(m_start->mirror().session().source(), SourceKind::Desktop);
     QVERIFY(m_start->mirror().session().running());
+}
+
+slides::Tfss& SlideshowTest::editorWithAList()
+{
+    const QString red = picture(QStringLiteral("list-red.png"), kRed);
+    const QString blue = picture(QStringLiteral("list-blue.png"), kBlue);
+    m_start = std::make_unique<StartController>(nullptr, nullptr);
+    m_start->firstActivation();
+    m_start->slideshow().makeSlideshow();
+    slides::Tfss& editor = m_start->slideshow().editor();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(&editor)); }();
+    editor.addFiles({red, blue});
+    m_messages.clear();
+    return editor;
+}
+
+void SlideshowTest::closingKeepsWhatWasNotSaved()
+{
+    slides::Tfss& editor = editorWithAList();
+    QVERIFY(!QTest::currentTestFailed());
+    const QStringList list = editor.rows().paths();
+    QCOMPARE(list.size(), 2);
+    QVERIFY(editor.modified());
+    const QString prompt = QStringLiteral("Mirovex|Do you want to save changes ?");
+    // A folder no file can be made in, whatever the user.
+    const QString refusing = QStringLiteral("/proc/talk.tss");
+
+    // Yes, then no file: the save dialog cancelled, or a file that cannot
+    // be written. Each time the editor stays open with the list unsaved,
+    // by its Close button and by the window's own close alike, and the next
+    // Close asks again.
+    const struct {
+        const char* what;
+        QStringList files;
+        bool byWindow;
+        QStringList said;
+    } refused[] = {
+        {"the dialog cancelled", {}, false, {prompt}},
+        {"cancelled again", {}, false, {prompt}},
+        {"the window closed, then cancelled", {}, true, {prompt}},
+        {"a file that cannot be written", {refusing}, false,
+         {prompt, QStringLiteral("Mirovex|Can't save %1\n\n%1: ").arg(refusing)}},
+    };
+    for (const auto& c : refused) {
+        m_messages.clear();
+        m_answers = {QMessageBox::Yes};
+        m_fileAnswers = c.files;
+        if (c.byWindow)
+            editor.close();
+        else
+            editor.button(QStringLiteral("Close"))->click();
+        // The last one's reason is the system's own.
+        QCOMPARE(m_messages.size(), c.said.size());
+        for (int i = 0; i < m_messages.size(); ++i)
+            QVERIFY2(m_messages[i] == c.said[i] || (c.said[i].endsWith(QStringLiteral(": ")) && m_messages[i].startsWith(c.said[i]) &&
+                                                    m_messages[i].size() > c.said[i].size()),
+                     qPrintable(m_messages[i]));
+        QVERIFY2(editor.isVisible(), c.what);
+        QVERIFY2(editor.modified(), c.what);
+        QCOMPARE(editor.rows().paths(), list);
+        QVERIFY2(m_start->slideshow().editorOpen(), c.what);
+        QCOMPARE(m_start->mirror().session().source(), SourceKind::Slideshow);
+    }
+    // Opened again from the menu meanwhile: still unsaved.
+    m_start->slideshow().makeSlideshow();
+    QVERIFY(editor.modified());
+
+    // Yes and a file: saved, closed.
+    m_messages.clear();
+    m_answers = {QMessageBox::Yes};
+    m_fileAnswers = {m_dir.filePath(QStringLiteral("kept"))};
+    editor.button(QStringLiteral("Close"))->click();
+    QCOMPARE(m_messages, QStringList{prompt});
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(slides::readListFile(m_dir.filePath(QStringLiteral("kept.tss")), slides::ListFormat::Slideshow)->paths, list);
+    QCOMPARE(m_start->mirror().session().source(), SourceKind::None);
+
+    // No: the presenter drops the changes; the editor closes.
+    m_start->slideshow().makeSlideshow();
+    editor.selectRow(0);
+    editor.removeSelected();
+    QVERIFY(editor.modified());
+    m_messages.clear();
+    m_answers = {QMessageBox::No};
+    editor.button(QStringLiteral("Close"))->click();
+    QCOMPARE(m_messages, QStringList{prompt});
+    QVERIFY(!editor.isVisible());
+
+    // An emptied list has nothing to keep: Yes closes without a dialog.
+    m_start->slideshow().makeSlideshow();
+    m_answers = {QMessageBox::Yes, QMessageBox::Yes};
+    editor.clearAll();
+    QCOMPARE(editor.rows().count(), 0);
+    m_messages.clear();
+    m_fileAnswers = {refusing};
+    editor.button(QStringLiteral("Close"))->click();
+    QCOMPARE(m_messages, QStringList{prompt});
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(m_fileAnswers, QStringList{refusing}); // no save dialog was shown
+}
+
+void SlideshowTest::refusedSavesAreSaidAndChangeNothing_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("project");
+    QTest::newRow("slideshow file, full disk") << true << false;
+    QTest::newRow("project, full disk") << true << true;
+    QTest::newRow("slideshow file, read-only folder") << false << false;
+    QTest::newRow("project, read-only folder") << false << true;
+}
+
+void SlideshowTest::refusedSavesAreSaidAndChangeNothing()
+{
+    const auto tight = test::tightFolders();
+    if (!tight)
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R slideshow_refused)");
+    QFETCH(bool, full);
+    QFETCH(bool, project);
+    const QString folder = full ? tight->full : tight->readOnly;
+    const QByteArray old("1\nOn\n/an/older/list.jpg\n");
+    for (const char* name : {"talk.tss", "talk.mef"}) {
+        QFile f(QDir(full ? tight->full : tight->writable).filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    if (full)
+        QVERIFY(test::fillUp(folder));
+    const QStringList before = test::entries(folder);
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString& f : {tight->full, tight->writable})
+            for (const QString& n : test::entries(f))
+                QFile::remove(QDir(f).filePath(n));
+    });
+
+    slides::Tfss& editor = editorWithAList();
+    QVERIFY(!QTest::currentTestFailed());
+    // By its button, and by Yes when the editor closes (which saves a
+    // slideshow file): said once each time, the old file as it was, nothing
+    // left beside it, the list unsaved and the editor open.
+    for (const bool closing : {false, true}) {
+        const QString target = QDir(folder).filePath(project && !closing ? QStringLiteral("talk.mef") : QStringLiteral("talk.tss"));
+        const QString said =
+            QStringLiteral("Mirovex|Can't save %1\n\n%1: %2").arg(target, full ? test::noSpace() : test::readOnlyFolder());
+        m_messages.clear();
+        m_fileAnswers = {target};
+        if (closing) {
+            m_answers = {QMessageBox::Yes};
+            editor.button(QStringLiteral("Close"))->click();
+            QCOMPARE(m_messages.size(), 2);
+            m_messages.removeFirst(); // the question
+        } else {
+            editor.button(project ? QStringLiteral("Save Project") : QStringLiteral("Save Slideshow"))->click();
+        }
+        QCOMPARE(m_messages, QStringList{said});
+        QCOMPARE(test::contents(target), old);
+        QCOMPARE(test::entries(folder), before);
+        QVERIFY(editor.modified());
+        QVERIFY(editor.isVisible());
+        QVERIFY(!QFile::exists(slides::autoStartPath()));
+    }
+}
+
+void SlideshowTest::refusedStartListIsSaidAndKeptAsItWas()
+{
+    const auto tight = test::tightFolders();
+    const QString where = qEnvironmentVariable("MIROVEX_TEST_SETTINGS_IN");
+    if (!tight || where.isEmpty())
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R slideshow_refused_startlist)");
+    const bool full = where == QLatin1String("full");
+    const QString idx = slides::autoStartPath();
+    QVERIFY2(idx.startsWith(full ? tight->full : tight->readOnly), qPrintable(idx));
+    const QString folder = QFileInfo(idx).absolutePath();
+    const QByteArray old("1\nOn\n/an/older/list.jpg\n");
+    {
+        QFile f(full ? idx : QDir(tight->writable).filePath(QStringLiteral("home/Mirovex/fssAutoStart.idx")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    slides::Tfss& editor = editorWithAList();
+    QVERIFY(!QTest::currentTestFailed());
+    const QStringList list = editor.rows().paths();
+    // The disk fills up once the program has started.
+    if (full)
+        QVERIFY(test::fillUp(folder, QStringLiteral(".filler")));
+    const auto emptied = qScopeGuard([&] { QFile::remove(QDir(folder).filePath(QStringLiteral(".filler"))); });
+    const QStringList before = test::entries(folder);
+    const QString reason = full ? test::noSpace() : test::readOnlyFolder();
+
+    // "Save Slideshow": the presenter's file is saved and the editor says
+    // so by its state; the list Run plays could not be, which is said.
+    const QString tss = m_dir.filePath(QStringLiteral("kept-apart.tss"));
+    m_messages.clear();
+    m_fileAnswers = {tss};
+    editor.button(QStringLiteral("Save Slideshow"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Mirovex|Can't save %1\n\n%1: %2").arg(idx, reason)});
+    QCOMPARE(slides::readListFile(tss, slides::ListFormat::Slideshow)->paths, list);
+    QVERIFY(!editor.modified());
+    QCOMPARE(test::contents(idx), old);
+    QCOMPARE(test::entries(folder), before);
+
+    // "Open Slideshow": the show would play the older list, so it does not
+    // start; said once, and the older list stays.
+    editor.button(QStringLiteral("Close"))->click();
+    QVERIFY(!editor.isVisible());
+    m_messages.clear();
+    QCOMPARE(m_start->mirror().session().source(), SourceKind::None);
+    QVERIFY(!m_start->slideshow().playSlideshowFile(tss));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Mirovex|The slideshow could not be saved as %1: %2").arg(idx, reason)});
+    QCOMPARE(m_start->mirror().session().source(), SourceKind::None);
+    QVERIFY(!m_start->slideshow().sessionPlaying());
+    QCOMPARE(test::contents(idx), old);
+    QCOMPARE(test::entries(folder), before);
 }
 
 QTEST_MAIN(SlideshowTest)

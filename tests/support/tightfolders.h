@@ -1,0 +1,81 @@
+// For the tests of saves the disk refuses, run under tightfolders.sh: its
+// folders, a disk filled to the last byte, pictures that do not shrink, and
+// a folder's listing with its hidden files (where a temporary file would
+// be left).
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace mirovex::test {
+
+struct TightFolders {
+    QString full;     // 384 KiB in all
+    QString writable; // the read-only folder's files, written from here
+    QString readOnly; // what no one, root included, can write into
+};
+
+// The wrapper's folders; nothing when the test does not run under it.
+inline std::optional<TightFolders> tightFolders()
+{
+    const TightFolders f{qEnvironmentVariable("MIROVEX_FULL_FOLDER"), qEnvironmentVariable("MIROVEX_WRITABLE_FOLDER"),
+                         qEnvironmentVariable("MIROVEX_READONLY_FOLDER")};
+    if (f.full.isEmpty() || f.writable.isEmpty() || f.readOnly.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+// The system's words for the two refusals, as the programs pass them on.
+inline QString noSpace() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
+inline QString readOnlyFolder() { return QString::fromLocal8Bit(std::strerror(EROFS)); }
+
+// Fills the disk under `folder` with one file of zeros, `name`, until the
+// disk takes no more; true when it is full.
+inline bool fillUp(const QString& folder, const QString& name = QStringLiteral("filler"))
+{
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, '\0');
+    while (file.write(block) == block.size()) {
+    }
+    // The last part page by page, so that not one page is left over.
+    const QByteArray byte(1, '\0');
+    while (file.write(byte) == 1) {
+    }
+    return file.error() != QFileDevice::NoError;
+}
+
+// Every name in `folder`, hidden ones included, sorted.
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Random pixels: no encoder makes them much smaller than width x height x 3.
+inline QImage noise(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = 0xff000000u | (QRandomGenerator::global()->generate() & 0xffffffu);
+    }
+    return img;
+}
+
+inline QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace mirovex::test
