@@ -436,8 +436,12 @@ void Tfscrolset::saveTextFile()
     if (!path)
         return;
     textFolder_ = *path;
-    if (!scrolltext::writeTextFile(*path, edit1_->text()))
-        ui::ask({.text = QStringLiteral("The text could not be saved to \"%1\".").arg(*path), .icon = QMessageBox::Warning, .beep = true}, this);
+    QString why;
+    if (!scrolltext::writeTextFile(*path, edit1_->text(), &why))
+        ui::ask({.text = QStringLiteral("The text could not be saved to \"%1\".").arg(*path) + QStringLiteral("\n\n%1: %2").arg(*path, why),
+                 .icon = QMessageBox::Warning,
+                 .beep = true},
+                this);
 }
 
 void Tfscrolset::openSctFile()
@@ -452,8 +456,12 @@ void Tfscrolset::saveSctFile()
     const auto path = askFile(true, QStringLiteral("Scroll Text File (.sct)"), QStringLiteral("sct"), saveName_);
     if (!path)
         return;
-    if (!saveFile(*path))
-        ui::ask({.text = QStringLiteral("The scrolling text could not be saved to \"%1\".").arg(*path), .icon = QMessageBox::Warning, .beep = true}, this);
+    QString why;
+    if (!saveFile(*path, &why))
+        ui::ask({.text = QStringLiteral("The scrolling text could not be saved to \"%1\".").arg(*path) + QStringLiteral("\n\n%1: %2").arg(*path, why),
+                 .icon = QMessageBox::Warning,
+                 .beep = true},
+                this);
 }
 
 scrolltext::Settings Tfscrolset::settings() const
@@ -479,9 +487,9 @@ scrolltext::Settings Tfscrolset::settings() const
     return s;
 }
 
-bool Tfscrolset::saveFile(const QString& path)
+bool Tfscrolset::saveFile(const QString& path, QString* error)
 {
-    return scrolltext::writeSettings(path, settings(), kPreviewPanelColour);
+    return scrolltext::writeSettings(path, settings(), kPreviewPanelColour, error);
 }
 
 bool Tfscrolset::openFile(const QString& path)

@@ -52,9 +52,10 @@ public:
     void hideStrip();
     // "Show on next display".
     void showOnNextDisplay();
-    // "Open" / "Save" of a ".sct" file, without the file dialog.
+    // "Open" / "Save" of a ".sct" file, without the file dialog; a failed
+    // save gives the reason in `error`.
     bool openFile(const QString& path);
-    bool saveFile(const QString& path);
+    bool saveFile(const QString& path, QString* error = nullptr);
 
     ScrollStrip& strip() { return *strip_; }
     ScrollingText* preview() const { return rtmSet_; }

@@ -36,8 +36,9 @@ int textLeft(Direction direction, int controlWidth, int textWidth, qint64 travel
 // bound), UTF-8 or else Latin-1, cleaned as above. Nothing when it cannot be
 // read.
 std::optional<QString> readTextFile(const QString& path);
-// "Save Text": UTF-8, replaced atomically.
-bool writeTextFile(const QString& path, const QString& text);
+// "Save Text": UTF-8, replaced atomically; false, with the file as it was
+// and the system's reason in `error`, when the write fails.
+bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
 
 // One ".sct" file, as it reads.
 struct Settings {
@@ -66,8 +67,10 @@ struct Settings {
 std::optional<Settings> readSettings(const QString& path, int displayHeight);
 
 // Writes every key (the text without blanks at its ends, which the file
-// format cannot keep); `panelColour` is the preview panel's colour, written
-// for other readers. False, with the file as it was, when the write fails.
-bool writeSettings(const QString& path, const Settings& settings, quint32 panelColour);
+// format cannot keep) into the file's other lines, which stay as they were;
+// `panelColour` is the preview panel's colour, written for other readers.
+// False, with the file as it was and the reason in `error`, when the write
+// fails.
+bool writeSettings(const QString& path, const Settings& settings, quint32 panelColour, QString* error = nullptr);
 
 } // namespace mirovex::scrolltext

@@ -1,11 +1,16 @@
 #include "common/ui/colordialog.h"
+#include "common/settings/settingsfile.h"
 #include "display/scrolltext/scrolltextfile.h"
 
 #include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mirovex;
 using namespace mirovex::scrolltext;
@@ -185,6 +190,66 @@ TEST(ScrollTextFile, UnreadableFilesChangeNothing)
     }
     // A save into a folder that is not there fails and makes nothing.
     EXPECT_FALSE(writeSettings(folder.path(QStringLiteral("none/x.sct")), Settings{}, 0));
+}
+
+TEST(ScrollTextFile, ASaveOverAnotherFileKeepsItsOtherLines)
+{
+    TestFolder folder;
+    const QString path = folder.path(QStringLiteral("old.sct"));
+    TestFolder::write(path, "; by hand\r\n[other]\r\nkey=1\r\n[scroll]\r\ntext=before\r\nextra=kept\r\n");
+    Settings s;
+    s.text = QStringLiteral("after");
+    ASSERT_TRUE(writeSettings(path, s, 0));
+    const QByteArray raw = TestFolder::readAll(path);
+    EXPECT_TRUE(raw.startsWith("; by hand\r\n[other]\r\nkey=1\r\n[scroll]\r\ntext=after\r\nextra=kept\r\n")) << raw.constData();
+    EXPECT_EQ(readSettings(path, 1080)->text, QStringLiteral("after"));
+    // Saved again unchanged: the same bytes.
+    ASSERT_TRUE(writeSettings(path, s, 0));
+    EXPECT_EQ(TestFolder::readAll(path), raw);
+}
+
+TEST(ScrollTextFile, ASaveThatCannotBeMadeSaysWhyAndChangesNothing)
+{
+    TestFolder home;
+    const QString saves = home.path(QStringLiteral("saves"));
+    QDir().mkpath(saves + QStringLiteral("/a folder.sct"));
+    const QByteArray old("[scroll]\ntext=old\n");
+    Settings nul;
+    nul.text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    Settings blankFont;
+    blankFont.fontName = QStringLiteral(" Serif");
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray before; // empty: no file there
+        Settings settings;
+        QString why;
+    } cases[] = {
+        {"a folder that is not there", QStringLiteral("none/x.sct"), {}, Settings{}, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a folder under the name", QStringLiteral("a folder.sct"), {}, Settings{}, QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {"a file too large to be ours", QStringLiteral("large.sct"), "[scroll]\n" + QByteArray(kSettingsFileCap, 'x'), Settings{},
+         QStringLiteral("the file there is too large to be a scrolling text file")},
+        {"a text with a NUL", QStringLiteral("nul.sct"), old, nul, QStringLiteral("the text holds a character the file cannot keep")},
+        {"a font with a blank first", QStringLiteral("font.sct"), old, blankFont,
+         QStringLiteral("the font's name holds a character the file cannot keep")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = saves + QLatin1Char('/') + c.file;
+        if (!c.before.isEmpty())
+            TestFolder::write(path, c.before);
+        QString why;
+        EXPECT_FALSE(writeSettings(path, c.settings, 0, &why));
+        EXPECT_EQ(why, c.why);
+        if (!c.before.isEmpty())
+            EXPECT_EQ(TestFolder::readAll(path), c.before);
+    }
+    const QStringList left = QDir(saves).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("a folder.sct"), QStringLiteral("font.sct"), QStringLiteral("large.sct"),
+                                 QStringLiteral("nul.sct")}));
+    QString why;
+    EXPECT_FALSE(writeTextFile(saves + QStringLiteral("/none/x.txt"), QStringLiteral("x"), &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST(ScrollTextFile, TextFilesAreReadUpToABound)

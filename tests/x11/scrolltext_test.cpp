@@ -1,7 +1,8 @@
 // The scrolling text on a real two-display desktop: typed with xdotool, sent
 // to the target window's strip and read back from the screen, floating over
-// the primary display with only its letters to be seen, and the colour
-// dialog's custom colours kept across a restart.
+// the primary display with only its letters to be seen, the colour
+// dialog's custom colours kept across a restart, and saves the disk refuses
+// (under tests/support/tightfolders.sh) said once with nothing changed.
 
 #include "common/settings/settingsfolder.h"
 #include "common/ui/colordialog.h"
@@ -11,6 +12,7 @@
 #include "display/settings/mirovexsettings.h"
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
+#include "tests/support/tightfolders.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
@@ -20,11 +22,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -101,6 +105,8 @@ private slots:
     void aSavedFileOpensAsItWas();
     void filesThroughTheirDialogs();
     void pastedTextBecomesOneLine();
+    void refusedSavesAreSaidAndChangeNothing_data();
+    void refusedSavesAreSaidAndChangeNothing();
 
 private:
     QRect targetRoot() const { return platform::monitors().at(1).root; }
@@ -398,6 +404,67 @@ void ScrollTextTest::pastedTextBecomesOneLine()
     QGuiApplication::clipboard()->setText(QStringLiteral("first line\nsecond\tline"));
     m_window->button(QStringLiteral("Paste Text"))->click();
     QVERIFY(waitUntil([&] { return m_window->textEdit()->text() == QStringLiteral("first line second line"); }, 8000));
+}
+
+void ScrollTextTest::refusedSavesAreSaidAndChangeNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("full");
+    const QString sct = QStringLiteral("The scrolling text could not be saved to \"%1\".");
+    const QString text = QStringLiteral("The text could not be saved to \"%1\".");
+    QTest::newRow(".sct, full disk") << QStringLiteral("Save") << QStringLiteral("news.sct") << sct << true;
+    QTest::newRow(".sct, read-only folder") << QStringLiteral("Save") << QStringLiteral("news.sct") << sct << false;
+    QTest::newRow("text, full disk") << QStringLiteral("Save Text") << QStringLiteral("news.txt") << text << true;
+    QTest::newRow("text, read-only folder") << QStringLiteral("Save Text") << QStringLiteral("news.txt") << text << false;
+}
+
+void ScrollTextTest::refusedSavesAreSaidAndChangeNothing()
+{
+    const auto tight = test::tightFolders();
+    if (!tight)
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R scrolltext_refused)");
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, full);
+    const QString folder = full ? tight->full : tight->readOnly;
+    const QString target = QDir(folder).filePath(name);
+    const QByteArray old("[scroll]\ntext=what was there\n");
+    {
+        QFile f(QDir(full ? tight->full : tight->writable).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString& f : {tight->full, tight->writable})
+            for (const QString& n : test::entries(f))
+                QFile::remove(QDir(f).filePath(n));
+    });
+    if (full)
+        QVERIFY(test::fillUp(folder));
+    const QStringList before = test::entries(folder);
+
+    QStringList messages;
+    ui::setModalRunner([&](QDialog& d) {
+        if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+            messages << box->text();
+            return int(QMessageBox::Ok);
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            files->setDirectory(folder);
+            files->selectFile(name);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    m_window->textEdit()->setText(QStringLiteral("Not kept"));
+    m_window->button(button)->click();
+    const QString reason = full ? test::noSpace() : test::readOnlyFolder();
+    QCOMPARE(messages, QStringList{message.arg(target) + QStringLiteral("\n\n%1: %2").arg(target, reason)});
+    QCOMPARE(test::contents(target), old);
+    QCOMPARE(test::entries(folder), before);
 }
 
 QTEST_MAIN(ScrollTextTest)
