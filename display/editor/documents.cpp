@@ -128,12 +128,7 @@ bool writeDocument(const QString& path, const QImage& picture, QString* error)
     const QByteArray bytes = encodeDocument(picture, *type, error);
     if (bytes.isEmpty())
         return false;
-    if (!writeFileAtomically(path, bytes)) {
-        if (error)
-            *error = QStringLiteral("could not be written");
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 QStringList openFilters()

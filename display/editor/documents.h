@@ -70,7 +70,7 @@ QImage readDocument(const QString& path, QString* error = nullptr);
 // empty without an error for an extension that is none of the four.
 QByteArray encodeDocument(const QImage& picture, DocumentType type, QString* error = nullptr);
 // Writes through a temporary file renamed into place: a failed save leaves
-// no partial file.
+// no partial file, and the system's reason in `error`.
 bool writeDocument(const QString& path, const QImage& picture, QString* error = nullptr);
 
 // The file dialogs' filters, in Qt's form; patterns in both cases, since a

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace mirovex;
 using namespace mirovex::editor;
 
@@ -185,7 +188,7 @@ TEST(EditorDocuments, FilesRoundTripAndBadFilesChangeNothing)
     // A save into a folder that is a file fails and says why.
     QString error;
     EXPECT_FALSE(writeDocument(folder.path(QStringLiteral("a.png/x.png")), original, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 TEST(EditorDocuments, IconsRoundTripAndLargePicturesAreFitted)

@@ -24,14 +24,17 @@
 #include "display/shell/traymenu.h"
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
+#include "tests/support/tightfolders.h"
 #include "tests/support/xreadback.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +85,8 @@ private slots:
     void drawTwiceStartsAfresh();
     void focusWithTheEditorOpenKeepsFocus();
     void saveWritesWhatTheEditorHolds();
+    void refusedSavesAreSaidAndChangeNothing_data();
+    void refusedSavesAreSaidAndChangeNothing();
     void zoomCommandsAndTheBars();
     void copyAndPasteThroughAnotherProgram();
     void pasteSpecialIsPlacedAndConfirmed();
@@ -315,6 +320,57 @@ void DrawDocumentsTest::saveWritesWhatTheEditorHolds()
     m_fileAnswer = bad.fileName();
     QTest::mouseClick(button("SpeedButton15"), Qt::LeftButton);
     QCOMPARE(e->board().picture(), before);
+}
+
+// Saves the disk refuses (under tests/support/tightfolders.sh): a picture
+// of noise too large for the full disk, an icon where the disk has not a
+// page left, and both over a file in a read-only folder. Said once, naming
+// the file and the reason; the old file as it was, nothing left beside it.
+void DrawDocumentsTest::refusedSavesAreSaidAndChangeNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("picture, full disk") << QStringLiteral("talk.png") << true;
+    QTest::newRow("picture, read-only folder") << QStringLiteral("talk.jpg") << false;
+    QTest::newRow("icon, full disk") << QStringLiteral("talk.ico") << true;
+    QTest::newRow("icon, read-only folder") << QStringLiteral("talk.ICO") << false;
+}
+
+void DrawDocumentsTest::refusedSavesAreSaidAndChangeNothing()
+{
+    const auto tight = test::tightFolders();
+    if (!tight)
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R drawdocuments_refused_saves)");
+    QFETCH(QString, name);
+    QFETCH(bool, full);
+    const QString folder = full ? tight->full : tight->readOnly;
+    const QString target = QDir(folder).filePath(name);
+    const QByteArray old("the presenter's earlier picture");
+    {
+        QFile f(QDir(full ? tight->full : tight->writable).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString& f : {tight->full, tight->writable})
+            for (const QString& n : test::entries(f))
+                QFile::remove(QDir(f).filePath(n));
+    });
+    // An icon is 256 x 256 at most, which would fit: the disk is filled.
+    if (full && name.endsWith(QLatin1String(".ico")))
+        QVERIFY(test::fillUp(folder));
+    const QStringList before = test::entries(folder);
+
+    draw();
+    Tfdraw* e = m_start->editor();
+    e->start(test::noise({800, 600}));
+    m_fileAnswer = target;
+    QTest::mouseClick(button("bbsave"), Qt::LeftButton);
+    e->waitForWrites();
+    const QString said = QStringLiteral("The picture could not be saved as %1: %2").arg(target, full ? test::noSpace() : test::readOnlyFolder());
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages, QStringList{said}, 5000);
+    QCOMPARE(test::contents(target), old);
+    QCOMPARE(test::entries(folder), before);
 }
 
 void DrawDocumentsTest::zoomCommandsAndTheBars()
