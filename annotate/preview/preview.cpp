@@ -583,16 +583,17 @@ void Tfprev::openSaveAs()
             return;
         QPointer<Tfprev> self(this);
         writes_.push_back(std::async(std::launch::async, [self, path, format, picture = working_] {
-            const bool ok = writeAs(path, picture, format);
+            QString why;
+            const bool ok = writeAs(path, picture, format, &why);
             QMetaObject::invokeMethod(
                 qApp,
-                [self, ok, path] {
+                [self, ok, path, why] {
                     if (!self)
                         return;
                     if (ok)
                         emit self->saved(path);
                     else
-                        self->warn(QStringLiteral("Image not saved."));
+                        self->warn(QStringLiteral("Image not saved.\n\n%1: %2").arg(path, why));
                 },
                 Qt::QueuedConnection);
         }));

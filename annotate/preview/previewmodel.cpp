@@ -1,5 +1,6 @@
 #include "annotate/preview/previewmodel.h"
 
+#include "common/atomicfile.h"
 #include "common/picture/icofile.h"
 #include "common/picture/picturefile.h"
 #include "common/settings/settingsfile.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -146,31 +146,28 @@ QImage iconPicture(const QImage& picture)
 
 IconWriter& iconWriter()
 {
-    static IconWriter writer = [](const QString& path, const QImage& icon) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
+    static IconWriter writer = [](const QString& path, const QImage& icon, QString* error) {
         // The editors' one icon writer: within what the icon directory can
-        // describe, the bottom-left colour transparent.
-        const QByteArray bytes = picture::encodeIcon(icon);
-        if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        // describe, the bottom-left colour transparent. Written as every
+        // other file is, so a failed write leaves the old file and says why.
+        const QByteArray bytes = picture::encodeIcon(icon, error);
+        return !bytes.isEmpty() && writeFileAtomically(path, bytes, error);
     };
     return writer;
 }
 
 bool writeAs(const QString& path, const QImage& picture, SaveFormat format, QString* error)
 {
-    if (picture.isNull())
+    if (picture.isNull()) {
+        if (error)
+            *error = QStringLiteral("there is no picture");
         return false;
+    }
     switch (format) {
     case SaveFormat::Jpeg: return picture::writePictureFile(path, picture, picture::FileType::Jpeg, error);
     case SaveFormat::Png: return picture::writePictureFile(path, picture, picture::FileType::Png, error);
     case SaveFormat::Bmp: return picture::writePictureFile(path, picture, picture::FileType::Bmp, error);
-    case SaveFormat::Ico: return iconWriter()(path, iconPicture(picture));
+    case SaveFormat::Ico: return iconWriter()(path, iconPicture(picture), error);
     case SaveFormat::None: break;
     }
     return false;

@@ -60,11 +60,13 @@ QString jpegFilter();
 // An icon's picture: at most 256 x 256 (scaled to fit, proportions kept),
 // the bottom-left pixel's colour transparent.
 QImage iconPicture(const QImage& picture);
-// How icons are written; replaceable (the paint editor's writer).
-using IconWriter = std::function<bool(const QString& path, const QImage& icon)>;
+// How icons are written; replaceable (the paint editor's writer). False,
+// with the reason in `error`, when the icon could not be written.
+using IconWriter = std::function<bool(const QString& path, const QImage& icon, QString* error)>;
 IconWriter& iconWriter();
 // Writes `picture` as `format` to `path` (written beside it and renamed in
-// place); false for None or a failed write.
+// place); false for None or a failed write, with the system's reason in
+// `error`.
 bool writeAs(const QString& path, const QImage& picture, SaveFormat format, QString* error = nullptr);
 
 // Every pixel exactly `from` becomes `to`; false for a picture that is not

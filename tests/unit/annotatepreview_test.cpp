@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mirovex;
 using namespace mirovex::annotate;
@@ -172,6 +177,18 @@ TEST(PreviewSaveAs, FormatsByExtension)
     EXPECT_FALSE(writeAs(QStringLiteral("/proc/nowhere.png"), pic, SaveFormat::Png));
     EXPECT_FALSE(writeAs(QStringLiteral("/proc/nowhere.ico"), pic, SaveFormat::Ico));
     EXPECT_FALSE(writeAs(folder.path(QStringLiteral("empty.png")), QImage(), SaveFormat::Png));
+    // Each format, icons too, gives the system's reason, and an old file
+    // under the name stays as it was.
+    const QString old = folder.path(QStringLiteral("old"));
+    QDir().mkpath(old);
+    for (const SaveFormat f : {SaveFormat::Jpeg, SaveFormat::Png, SaveFormat::Bmp, SaveFormat::Ico}) {
+        QString why;
+        EXPECT_FALSE(writeAs(folder.path(QStringLiteral("none/x.ico")), pic, f, &why));
+        EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        EXPECT_FALSE(writeAs(old, pic, f, &why)); // a folder under the name
+        EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        EXPECT_TRUE(QFileInfo(old).isDir());
+    }
 }
 
 TEST(PreviewSaveAs, IconScaledAndTransparent)

@@ -13,12 +13,16 @@
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "tests/support/desktop.h"
+#include "tests/support/tightfolders.h"
 #include "tests/support/xreadback.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +33,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mirovex;
@@ -312,6 +319,74 @@ private slots:
         }
         QVERIFY(!preview_->saveAs(tmp_.filePath(QStringLiteral("out.gif"))));
         QVERIFY(!QFile::exists(tmp_.filePath(QStringLiteral("out.gif"))));
+    }
+
+    // "Save as" where the disk refuses (under tests/support/tightfolders.sh),
+    // through the dialog its button opens: a picture of noise too large for
+    // the full disk, an icon where the disk has not a page left, and both
+    // over a file in a read-only folder. Said once, naming the file and the
+    // reason; the old file as it was, nothing left beside it.
+    void saveAsRefusedIsSaidAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("picture, full disk") << QStringLiteral("talk.png") << true;
+        QTest::newRow("picture, read-only folder") << QStringLiteral("talk.jpg") << false;
+        QTest::newRow("icon, full disk") << QStringLiteral("talk.ico") << true;
+        QTest::newRow("icon, read-only folder") << QStringLiteral("talk.ico") << false;
+    }
+
+    void saveAsRefusedIsSaidAndChangesNothing()
+    {
+        const auto tight = test::tightFolders();
+        if (!tight)
+            QSKIP("runs under tests/support/tightfolders.sh (ctest -R annotatepreview_refused_saveas)");
+        QFETCH(QString, name);
+        QFETCH(bool, full);
+        const QString folder = full ? tight->full : tight->readOnly;
+        const QString target = QDir(folder).filePath(name);
+        const QByteArray old("the presenter's earlier picture");
+        {
+            QFile f(QDir(full ? tight->full : tight->writable).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString& f : {tight->full, tight->writable})
+                for (const QString& n : test::entries(f))
+                    QFile::remove(QDir(f).filePath(n));
+        });
+        // An icon is 256 x 256 at most, which would fit: the disk is filled.
+        if (full && name.endsWith(QLatin1String(".ico")))
+            QVERIFY(test::fillUp(folder));
+        const QStringList before = test::entries(folder);
+
+        preview_->showPicture(test::noise({800, 600}));
+        messages_.clear();
+        click("XiButton4");
+        QPointer<QFileDialog> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = preview_->findChild<QFileDialog*>(QStringLiteral("SavePictureDialog1"))), 5000);
+        dialog->setDirectory(folder);
+        dialog->selectFile(name);
+        // The dialog's own question about the file already there comes
+        // inside accept(): Yes to it.
+        QTimer replace;
+        replace.setInterval(20);
+        connect(&replace, &QTimer::timeout, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+        });
+        replace.start();
+        static_cast<QDialog*>(dialog.data())->accept();
+        replace.stop();
+        preview_->settle();
+        const QString said =
+            QStringLiteral("Image not saved.\n\n%1: %2").arg(target, full ? test::noSpace() : test::readOnlyFolder());
+        QTRY_COMPARE_WITH_TIMEOUT(messages_, QStringList{said}, 5000);
+        QCOMPARE(test::contents(target), old);
+        QCOMPARE(test::entries(folder), before);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
     }
 
     void quickSaveNamesAndAsks()
