@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -21,18 +22,16 @@ namespace mirovex {
 namespace {
 std::atomic<int> g_writes{0};
 
-std::mutex g_hookMutex;
+// Held shared while a hook runs: replacing the hook waits for every call of
+// the old one to return.
+std::shared_mutex g_hookMutex;
 WriteHook g_hook;
 
 void runHook(const QString& path)
 {
-    WriteHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
-    }
-    if (hook)
-        hook(path);
+    std::shared_lock<std::shared_mutex> lock(g_hookMutex);
+    if (g_hook)
+        g_hook(path);
 }
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -200,7 +199,7 @@ int atomicWriteCount() { return g_writes.load(); }
 
 void setWriteHookForTests(WriteHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::unique_lock<std::shared_mutex> lock(g_hookMutex);
     g_hook = std::move(hook);
 }
 

@@ -38,6 +38,7 @@ int atomicWriteCount();
 // For tests of interrupted and overlapping writes: called on the writing
 // thread once half of a file's bytes are written, with the file's final path.
 // A hook that blocks holds the write there. Null (the default) for none.
+// Setting another waits until every running call of the old hook returned.
 using WriteHook = std::function<void(const QString& path)>;
 void setWriteHookForTests(WriteHook hook);
 

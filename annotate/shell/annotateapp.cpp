@@ -1,5 +1,7 @@
 #include "annotate/shell/annotateapp.h"
 
+#include "common/picture/numberedsave.h"
+
 #include "annotate/board/board.h"
 #include "annotate/commands/boardcommands.h"
 #include "annotate/commands/hotkeycommands.h"
@@ -15,6 +17,7 @@
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/shell/traybutton.h"
+#include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/settings/settingsreset.h"
 #include "common/ui/colordialog.h"
@@ -190,6 +193,8 @@ void handClipboardOver()
 
 void quitAtOnce()
 {
+    // A quick save the presenter asked for is theirs: it lands whole.
+    picture::waitForNumberedSaves();
     handClipboardOver();
     std::fflush(nullptr);
     ::_exit(0);
@@ -228,6 +233,15 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
         lock_->publishWindow(std::uint32_t(control_->winId()));
 
     settingsFolder();
+    setSettingsFailureNotice([](const QString& folder, const QString& reason) {
+        ui::Message m;
+        m.caption = notel::kCaption;
+        m.text = QStringLiteral("The settings could not be saved in %1: %2\n\nSettings changed now are used until "
+                                "the program closes.")
+                     .arg(folder, reason);
+        m.icon = QMessageBox::Warning;
+        ui::ask(m);
+    });
     settings_data_ = notel::loadSettings(notel::pathB());
     makeHotkeys();
     colourDialog_ = std::make_unique<ui::ColorDialog>(QStringLiteral("ColorDialog"));
@@ -684,6 +698,10 @@ void AnnotateApp::resetAllSettings()
     QStringList args;
     if (displayId_ && link::hasRole(*displayId_, link::Role::DisplayToolbar))
         args << QString::number(*displayId_);
+    if (restart_) {
+        restart_(args);
+        return;
+    }
     QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
     quitAtOnce();
 }

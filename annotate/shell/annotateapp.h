@@ -84,6 +84,9 @@ public:
     void closeFromTrayButton();
     void closeFromTray();
     void resetAllSettings();
+    // How the program starts afresh after a reset: by default a new copy of
+    // itself, and this one ends at once.
+    void setRestarter(std::function<void(const QStringList& args)> restart) { restart_ = std::move(restart); }
     void openSettings();
 
     // Windows the toggle code closes before putting away, in this order;
@@ -171,6 +174,7 @@ private:
     notel::MainSettings settings_data_;
     notel::Hotkeys hotkeys_;
     std::vector<std::function<void()>> dismissers_;
+    std::function<void(const QStringList&)> restart_;
     std::uint32_t focusBeforeMenu_ = 0;
     bool started_ = false;
     bool toolbarBeforeFreeze_ = false;
@@ -179,7 +183,7 @@ private:
 };
 
 // The process ends at once, as the quit code asks: nothing saved, nothing
-// closed in order.
+// closed in order; only a picture still being written is finished first.
 [[noreturn]] void quitAtOnce();
 
 } // namespace mirovex::annotate

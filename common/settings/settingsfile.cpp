@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -235,7 +237,7 @@ SettingsEdit& SettingsEdit::set(const ColourKey& k, quint32 value)
     return setInt(k.section, k.key, int(value & 0xFFFFFF));
 }
 
-bool SettingsEdit::commit()
+bool SettingsEdit::commit(QString* error)
 {
     // The copy in memory takes the change first: it holds what the program
     // uses, whatever the disk does.
@@ -251,30 +253,36 @@ bool SettingsEdit::commit()
                 it->second = std::move(doc);
         }
     }
+    const auto fail = [&](const QString& why, bool settingsFailure) {
+        if (error)
+            *error = why;
+        else if (settingsFailure)
+            reportSettingsFailure(path_, why);
+        return false;
+    };
 
     const QFileInfo info(path_);
     FolderLock lock(info.absolutePath());
-    if (!lock.locked()) {
-        reportSettingsFailure(path_, lock.error());
-        return false;
-    }
+    if (!lock.locked())
+        return fail(lock.error(), true);
 
     FileBytes file = readCapped(path_);
-    if (file.oversized || (info.exists() && !info.isFile()))
-        return false;
+    if (info.exists() && !info.isFile())
+        return fail(info.isDir() ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QStringLiteral("it is not a file"), false);
+    if (file.oversized)
+        return fail(QStringLiteral("the file there is too large to be rewritten"), false);
     ini::Document doc = ini::Document::parse(view(file.bytes));
     for (const Change& c : changes_)
         if (!doc.set(c.section, c.key, c.value))
-            return false;
+            return fail(QStringLiteral("a value holds a character the file cannot keep"), false);
 
     const std::string text = doc.serialize();
     if (file.exists && view(file.bytes) == text)
         return true;
-    QString error;
-    if (writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), &error))
+    QString why;
+    if (writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), &why))
         return true;
-    reportSettingsFailure(path_, error);
-    return false;
+    return fail(why, true);
 }
 
 bool writeSetting(const QString& path, const char* section, const char* key, const QString& value)

@@ -101,8 +101,11 @@ public:
     // Re-reads the file under the folder lock, applies the batch and replaces
     // the file atomically. False, with the file as it was, when a value cannot
     // be stored (it holds a line break), the file is oversized, or the write
-    // fails. A batch that changes nothing writes nothing.
-    bool commit();
+    // fails. A batch that changes nothing writes nothing. With `error` the
+    // caller is told why and says so itself (a presenter's document written
+    // in this format); without it a failed write is a settings failure, for
+    // the one notice of reportSettingsFailure.
+    bool commit(QString* error = nullptr);
 
 private:
     struct Change {

@@ -1,7 +1,6 @@
 #include "display/scrolltext/scrolltextfile.h"
 
 #include "common/atomicfile.h"
-#include "common/ini/inidoc.h"
 #include "common/settings/settingsfile.h"
 
 #include <QFile>
@@ -9,8 +8,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <string_view>
-#include <utility>
 
 namespace mirovex::scrolltext {
 
@@ -143,64 +140,35 @@ std::optional<Settings> readSettings(const QString& path, int displayHeight)
 
 bool writeSettings(const QString& path, const Settings& s, quint32 panelColour, QString* error)
 {
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    // A ".sct" file is the presenter's document, not one of the programs'
-    // settings: it is read, changed and written here, so that a failed write
-    // comes back with its reason to the one message the window shows.
-    QByteArray old;
-    if (QFileInfo(path).isFile()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(file.errorString());
-        old = file.read(kSettingsFileCap + 1);
-        if (file.error() != QFileDevice::NoError)
-            return fail(file.errorString());
-        // Rewriting a file this large would throw away what was not read.
-        if (old.size() > kSettingsFileCap)
-            return fail(QStringLiteral("the file there is too large to be a scrolling text file"));
-    }
-    ini::Document doc = ini::Document::parse(std::string_view(old.constData(), std::size_t(old.size())));
-    const auto number = [](int value) { return QString::number(value); };
-    const std::pair<const char*, QString> values[] = {
-        {"text", cleanText(s.text).trimmed()},
-        {"gb2", number(int(panelColour & 0xFFFFFF))},
-        {"xinterval", number(s.interval)},
-        {"xstep", number(s.step)},
-        {"xHeight", number(s.backgroundHeight)},
-        {kTextHeight, number(s.textHeight)},
-        {"backcolor", number(int(s.background & 0xFFFFFF))},
-        {"height", number(s.previewHeight)},
-        {"transparent", number(s.transparent ? 1 : 0)},
-        {"direction", number(s.direction == Direction::RightToLeft ? 1 : 0)},
-        {"floating", number(s.floating ? 1 : 0)},
-        {"position", number(int(s.position))},
-        {"fcolor", number(int(s.fontColour & 0xFFFFFF))},
-        {kFontHeight, number(-s.textHeight)},
-        {"fname", s.fontName},
-        {"fpitch", number(int(s.fontColour & 0xFFFFFF))},
-        {kFontSize, number(s.textHeight)},
-        {kStyles[0], number(s.bold ? 1 : 0)},
-        {kStyles[1], number(s.italic ? 1 : 0)},
-        {kStyles[2], number(s.underline ? 1 : 0)},
-        {kStyles[3], number(s.strikeOut ? 1 : 0)},
-    };
-    for (const auto& [key, value] : values) {
-        const QByteArray utf8 = value.toUtf8();
-        // Numbers always fit on their line; the text and the font's name
-        // may hold a character that does not.
-        if (!doc.set(kSection, key, std::string_view(utf8.constData(), std::size_t(utf8.size()))))
-            return fail(QStringLiteral("the %1 holds a character the file cannot keep")
-                            .arg(QLatin1String(key) == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("font's name")));
-    }
-    const std::string text = doc.serialize();
-    // Saved again unchanged: nothing to write.
-    if (QFileInfo(path).isFile() && std::string_view(old.constData(), std::size_t(old.size())) == text)
+    SettingsEdit edit(path);
+    edit.setString(kSection, "text", cleanText(s.text).trimmed())
+        .setInt(kSection, "gb2", int(panelColour & 0xFFFFFF))
+        .setInt(kSection, "xinterval", s.interval)
+        .setInt(kSection, "xstep", s.step)
+        .setInt(kSection, "xHeight", s.backgroundHeight)
+        .setInt(kSection, kTextHeight, s.textHeight)
+        .setInt(kSection, "backcolor", int(s.background & 0xFFFFFF))
+        .setInt(kSection, "height", s.previewHeight)
+        .setBool(kSection, "transparent", s.transparent)
+        .setInt(kSection, "direction", s.direction == Direction::RightToLeft ? 1 : 0)
+        .setBool(kSection, "floating", s.floating)
+        .setInt(kSection, "position", int(s.position))
+        .setInt(kSection, "fcolor", int(s.fontColour & 0xFFFFFF))
+        .setInt(kSection, kFontHeight, -s.textHeight)
+        .setString(kSection, "fname", s.fontName)
+        .setInt(kSection, "fpitch", int(s.fontColour & 0xFFFFFF))
+        .setInt(kSection, kFontSize, s.textHeight);
+    const bool styles[] = {s.bold, s.italic, s.underline, s.strikeOut};
+    for (int i = 0; i < 4; ++i)
+        edit.setInt(kSection, kStyles[i], styles[i] ? 1 : 0);
+    // A ".sct" file is the presenter's document: the reason comes back to
+    // the one message the window shows.
+    QString why;
+    if (edit.commit(&why))
         return true;
-    return writeFileAtomically(path, QByteArray(text.data(), qsizetype(text.size())), error);
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace mirovex::scrolltext

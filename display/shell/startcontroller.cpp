@@ -63,6 +63,14 @@ hints::Environment currentEnvironment(bool trayAvailable)
     return env;
 }
 
+namespace {
+// The settings files only this program writes; held in memory while it runs.
+QStringList heldFiles()
+{
+    return {settings::kMainFile, hotkeys::kHotkeyFile, area::kAreaFile, editor::kProgsetFile};
+}
+} // namespace
+
 StartController::StartController(platform::SingleInstance* lock, TSplashScreen* splash) : lock_(lock), splash_(splash)
 {
     settingsFolder(); // made before anything reads or writes in it
@@ -70,7 +78,7 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
     // start and on its own changes since. A reset the presenter declines to
     // restart from does not pull the settings from under the open windows,
     // and the save at exit writes them all again.
-    for (const QString& name : {settings::kMainFile, hotkeys::kHotkeyFile, area::kAreaFile, editor::kProgsetFile})
+    for (const QString& name : heldFiles())
         holdInMemory(settingsPath(name));
     setSettingsFailureNotice([](const QString& folder, const QString& reason) {
         ui::Message m;
@@ -234,7 +242,11 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-StartController::~StartController() = default;
+StartController::~StartController()
+{
+    for (const QString& name : heldFiles())
+        releaseFromMemory(settingsPath(name));
+}
 
 QRect StartController::toolbarDisplay() const { return toolbar_->displayRoot(); }
 
@@ -465,8 +477,9 @@ void StartController::exitOrderly()
     capture_->waitForWrites();
     toolbar_->saveAllSettings();
     toolbar_->writePosition();
-    for (const QString& name : {hotkeys::kHotkeyFile, area::kAreaFile, editor::kProgsetFile})
-        restoreHeldCopy(settingsPath(name));
+    for (const QString& name : heldFiles())
+        if (name != settings::kMainFile) // written whole just above
+            restoreHeldCopy(settingsPath(name));
     ++saves_;
     emit exitRequested();
 }

@@ -6,6 +6,7 @@
 #include "common/atomicfile.h"
 #include "common/picture/numberedsave.h"
 #include "display/capture/capturenaming.h"
+#include "tests/support/writegate.h"
 #include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <QProcess>
 
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 
 #include <csignal>
@@ -31,6 +30,7 @@ using picture::NumberedRequest;
 using picture::SaveOutcome;
 using picture::WhenTaken;
 using test::TestFolder;
+using test::WriteGate;
 
 namespace {
 
@@ -70,46 +70,6 @@ struct Outcomes {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return list.size() >= n;
     }
-};
-
-// Holds the writes of the named files half way until released.
-class WriteGate {
-public:
-    explicit WriteGate(std::set<QString> held) : held_(std::move(held))
-    {
-        setWriteHookForTests([this](const QString& path) {
-            std::unique_lock<std::mutex> lock(m_);
-            if (!held_.count(QFileInfo(path).fileName()))
-                return;
-            ++waiting_;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
-        });
-    }
-    ~WriteGate()
-    {
-        release();
-        picture::waitForNumberedSaves();
-        setWriteHookForTests(nullptr);
-    }
-    bool waitForHeld(int n)
-    {
-        std::unique_lock<std::mutex> lock(m_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= n; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable changed_;
-    std::set<QString> held_;
-    int waiting_ = 0;
-    bool open_ = false;
 };
 
 QStringList filesIn(const QString& dir)
@@ -160,6 +120,8 @@ TEST(NumberedSave, SavesUnderWayHoldTheirNumbers)
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/image11.jpg")));
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/image13.jpg")));
         EXPECT_EQ(picture::saveNumbered(smallPicture(qRgb(0, 255, 0)), r, qApp, outcomes.sink()), 15);
+        gate.release();
+        picture::waitForNumberedSaves();
     }
     ASSERT_TRUE(outcomes.waitFor(3));
     std::set<int> numbers;
@@ -192,6 +154,8 @@ TEST(NumberedSave, NameTakenMeanwhileAndAgreedReplacement)
         ASSERT_TRUE(gate.waitForHeld(1));
         TestFolder::write(dir + QStringLiteral("/Image7.png"), "the other program's");
         TestFolder::write(dir + QStringLiteral("/Image8.png"), "the other program's");
+        gate.release();
+        picture::waitForNumberedSaves();
     }
     ASSERT_TRUE(outcomes.waitFor(1));
     EXPECT_TRUE(outcomes.list[0].ok);

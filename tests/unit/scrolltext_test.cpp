@@ -228,10 +228,10 @@ TEST(ScrollTextFile, ASaveThatCannotBeMadeSaysWhyAndChangesNothing)
         {"a folder that is not there", QStringLiteral("none/x.sct"), {}, Settings{}, QString::fromLocal8Bit(std::strerror(ENOENT))},
         {"a folder under the name", QStringLiteral("a folder.sct"), {}, Settings{}, QString::fromLocal8Bit(std::strerror(EISDIR))},
         {"a file too large to be ours", QStringLiteral("large.sct"), "[scroll]\n" + QByteArray(kSettingsFileCap, 'x'), Settings{},
-         QStringLiteral("the file there is too large to be a scrolling text file")},
-        {"a text with a NUL", QStringLiteral("nul.sct"), old, nul, QStringLiteral("the text holds a character the file cannot keep")},
+         QStringLiteral("the file there is too large to be rewritten")},
+        {"a text with a NUL", QStringLiteral("nul.sct"), old, nul, QStringLiteral("a value holds a character the file cannot keep")},
         {"a font with a blank first", QStringLiteral("font.sct"), old, blankFont,
-         QStringLiteral("the font's name holds a character the file cannot keep")},
+         QStringLiteral("a value holds a character the file cannot keep")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,9 @@
 #include "annotate/settings/notelsettings.h"
 #include "annotate/settings/windowobjects.h"
 #include "annotate/shell/annotateapp.h"
+#include "annotate/board/selectionactions.h"
+#include "common/ui/dialogs.h"
+#include "common/picture/picturefile.h"
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/shell/traybutton.h"
@@ -70,6 +73,9 @@ private slots:
         QVERIFY(hot.open(QIODevice::WriteOnly));
         hot.write("[Options]\nHotKey16=Ctrl+Alt+T\nHotKey220=Ctrl+Alt+S\nHotKey19=kept as it was\nHotKey6=None\n");
         hot.close();
+        // A desktop with no documents folder, as window-manager-only ones
+        // often are.
+        QVERIFY(!QFileInfo::exists(QDir::homePath() + QStringLiteral("/Documents")));
         app_ = std::make_unique<annotate::AnnotateApp>(std::nullopt, nullptr);
         control_ = std::uint32_t(app_->control().winId());
         app_->finishStart();
@@ -257,6 +263,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(a.read(notel::a::menuSx), 300, 5000);
         QCOMPARE(SettingsFile(notel::pathA()).read(notel::a::menuTop), 320);
         QVERIFY(!QFileInfo::exists(settingsPath(notel::kGraphicFile)));
+    }
+
+    // Quick saves go to the documents folder, made for them; "Reset All
+    // Settings" then deletes the settings files and none of the pictures,
+    // not even one lying in the settings folder itself.
+    void resetKeepsThePresentersPictures()
+    {
+        const QString documents = QDir::homePath() + QStringLiteral("/Documents/");
+        QCOMPARE(app_->settings().imageSavePath, documents);
+        QVERIFY(QFileInfo(documents).isDir());
+        app_->settings().imageCounter = 1;
+        QSignalSpy saved(&app_->selectionActions(), &annotate::SelectionActions::saved);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 200, 30));
+        app_->selectionActions().quickSave(picture);
+        app_->selectionActions().quickSave(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
+        const QString older = settingsPath(QStringLiteral("Image1.jpg"));
+        QVERIFY(QFile::copy(documents + QStringLiteral("Image1.jpg"), older));
+        for (const char* name : {"NotelA.cfg", "NotelB.cfg", "NotelHOT.cfg"})
+            QVERIFY2(QFileInfo::exists(settingsPath(QLatin1String(name))), name);
+
+        QStringList asked;
+        const ui::ModalRunner previous = ui::setModalRunner([&](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d))
+                asked << box->text();
+            return int(QMessageBox::Yes);
+        });
+        QStringList restartedWith{QStringLiteral("not restarted")};
+        app_->setRestarter([&](const QStringList& args) { restartedWith = args; });
+        app_->resetAllSettings();
+        ui::setModalRunner(previous);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(restartedWith.isEmpty());
+        for (const char* name : {"NotelA.cfg", "NotelB.cfg", "NotelHOT.cfg"})
+            QVERIFY2(!QFileInfo::exists(settingsPath(QLatin1String(name))), name);
+        for (const QString& path : {documents + QStringLiteral("Image1.jpg"), documents + QStringLiteral("Image2.jpg"), older})
+            QVERIFY2(!picture::readPictureFile(path).isNull(), qPrintable(path));
     }
 };
 

@@ -27,6 +27,7 @@
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
 #include "tests/support/desktop.h"
+#include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
 
 #include <QDir>
@@ -828,6 +829,38 @@ void AnnotateBoardTest::selectionActions()
     QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
     // The toolbar came back after each capture.
     QTRY_VERIFY_WITH_TIMEOUT(app_->toolbar().isVisible(), 5000);
+
+    // A second press with "Capture the Entire Screen" and "Save" while the
+    // first picture is still being written: two pictures under numbers of
+    // their own, no question.
+    setAction(notel::Save);
+    app_->settings().fullDesk = 1;
+    app_->chooseTool(SelectAreaTool);
+    s.imageSavePath = tmp_.filePath(QStringLiteral("burst/"));
+    QDir().mkpath(s.imageSavePath);
+    s.imageCounter = 1;
+    messages_.clear();
+    const int savedBefore = saved.count();
+    const auto press = [&] {
+        return test::xdotool({QStringLiteral("mousemove"), QString::number(at(400, 400).x()),
+                              QString::number(at(400, 400).y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    {
+        test::WriteGate gate({QStringLiteral("Image1.png")});
+        QVERIFY(press());
+        QVERIFY(gate.waitForHeld(1));
+        QVERIFY(test::waitUntil([&] { return !board().capturing(); }, 5000));
+        QVERIFY(press());
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), savedBefore + 1, 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), savedBefore + 2, 10000);
+    app_->settings().fullDesk = 0;
+    QCOMPARE(test::programOutput(QStringLiteral("ls"), {s.imageSavePath}), QStringLiteral("Image1.png\nImage2.png\n"));
+    QCOMPARE(picture::readPictureFile(s.imageSavePath + QStringLiteral("Image1.png")).size(), display_.size());
+    QCOMPARE(picture::readPictureFile(s.imageSavePath + QStringLiteral("Image2.png")).size(), display_.size());
+    QCOMPARE(s.imageCounter, 3);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('|'))));
+    s.imageSavePath = folder;
     clear();
 }
 

@@ -14,6 +14,7 @@
 #include "common/ui/dialogs.h"
 #include "tests/support/desktop.h"
 #include "tests/support/tightfolders.h"
+#include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
 
 #include <QAbstractButton>
@@ -411,6 +412,78 @@ private slots:
         settings_->imageSavePath = tmp_.filePath(QStringLiteral("gone/"));
         click("xQsave");
         QCOMPARE(messages_.last(), QStringLiteral("The destination directory does not exist or is not writable."));
+        settings_->imageSavePath = kept;
+    }
+
+    // A second "Save" while the first is still being written takes the next
+    // number: two pictures, the counter two on, no question.
+    void quickSavesUnderWayKeepTheirNumbers()
+    {
+        const QString kept = settings_->imageSavePath;
+        settings_->imageSavePath = tmp_.filePath(QStringLiteral("close/"));
+        QVERIFY(QDir().mkpath(settings_->imageSavePath));
+        settings_->imageCounter = 1;
+        preview_->showPicture(test::noise({800, 600}));
+        messages_.clear();
+        {
+            test::WriteGate gate({QStringLiteral("Image1.png")});
+            click("xQsave");
+            QVERIFY(gate.waitForHeld(1));
+            click("xQsave");
+            QCOMPARE(settings_->imageCounter, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings_->imageSavePath + QStringLiteral("Image2.png")), 10000);
+            QVERIFY(!QFile::exists(settings_->imageSavePath + QStringLiteral("Image1.png")));
+        }
+        actions_->waitForWrites();
+        // As a presenter clicks twice: 150 ms apart.
+        click("xQsave");
+        QTest::qWait(150);
+        click("xQsave");
+        actions_->waitForWrites();
+        QTRY_COMPARE_WITH_TIMEOUT(settings_->imageCounter, 5, 5000);
+        QCOMPARE(test::entries(settings_->imageSavePath),
+                 (QStringList{"Image1.png", "Image2.png", "Image3.png", "Image4.png"}));
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(picture::readPictureFile(settings_->imageSavePath + QStringLiteral("Image%1.png").arg(n)).size(),
+                     QSize(800, 600));
+        QCOMPARE(SettingsFile(QDir(folder_).filePath(notel::kFileB)).read(notel::b::imageCounter), 5);
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
+        settings_->imageSavePath = kept;
+    }
+
+    // A full disk: one message naming the file and the reason; a read-only
+    // folder is refused before anything is written. Either way what was there
+    // stays byte for byte, nothing is left behind, and the number is free.
+    void theDiskRefusesAQuickSave()
+    {
+        const auto tight = test::tightFolders();
+        if (!tight)
+            QSKIP("runs under tests/support/tightfolders.sh (ctest -R annotatepreview_refused)");
+        const QString kept = settings_->imageSavePath;
+        preview_->showPicture(test::noise({400, 300}));
+        QVERIFY(test::fillUp(tight->full));
+        const struct {
+            QString folder;
+            QString said;
+        } cases[] = {{tight->full, QStringLiteral("Image not saved.\n\n%1/Image1.png: %2").arg(tight->full, test::noSpace())},
+                     {tight->readOnly, QStringLiteral("The destination directory does not exist or is not writable.")}};
+        QFile old(tight->writable + QStringLiteral("/Image1.png"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the presenter's earlier picture");
+        old.close();
+        for (const auto& c : cases) {
+            settings_->imageSavePath = c.folder + QLatin1Char('/');
+            settings_->imageCounter = 1;
+            const QStringList before = test::entries(c.folder);
+            messages_.clear();
+            answers_ = {QMessageBox::Yes};
+            click("xQsave");
+            actions_->waitForWrites();
+            QTRY_COMPARE_WITH_TIMEOUT(messages_, QStringList{c.said}, 5000);
+            QCOMPARE(test::entries(c.folder), before);
+            QCOMPARE(settings_->imageCounter, 1);
+        }
+        QCOMPARE(test::contents(tight->writable + QStringLiteral("/Image1.png")), QByteArray("the presenter's earlier picture"));
         settings_->imageSavePath = kept;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/monitors.h"
 #include "common/picture/picturefile.h"
 #include "tests/support/desktop.h"
+#include "tests/support/tightfolders.h"
 #include "tests/support/xreadback.h"
 #include "common/ui/dialogs.h"
 
@@ -52,6 +53,7 @@ private slots:
     void anExistingFileIsSkipped();
     void aFolderThatCannotBeWritten();
     void startArmsAndStops();
+    void theDiskRefusesTheCapture();
 
 private:
     QString capture();
@@ -250,6 +252,31 @@ void CaptureWindowTest::startArmsAndStops()
     m_window->startOrStop();
     QVERIFY(!m_window->armed());
     QCOMPARE(calls, (QStringList{QStringLiteral("arm Ctrl+F11"), QStringLiteral("disarm Ctrl+F11")}));
+}
+
+// A full disk: one message that names the file and says why, no file of the
+// number (not even an empty one), the counter where it was; a read-only
+// folder is refused before anything is written.
+void CaptureWindowTest::theDiskRefusesTheCapture()
+{
+    const auto tight = test::tightFolders();
+    if (!tight)
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R capturewindow_refused)");
+    QVERIFY(test::fillUp(tight->full));
+    m_window->folderEdit()->setText(tight->full);
+    QVERIFY(capture().isEmpty());
+    const QString path = tight->full + QStringLiteral("/image10.jpg");
+    QCOMPARE(m_messages, QStringList{QStringLiteral("The picture could not be saved as %1: %2").arg(path, test::noSpace())});
+    QCOMPARE(test::entries(tight->full), QStringList{QStringLiteral("filler")});
+    QCOMPARE(m_window->counter(), 10);
+    QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::imgCounter), 10);
+
+    m_messages.clear();
+    m_window->hide();
+    m_window->folderEdit()->setText(tight->readOnly);
+    QVERIFY(capture().isEmpty());
+    QCOMPARE(m_messages, QStringList{QStringLiteral("The destination directory does not exist or is not writable.")});
+    QVERIFY(test::entries(tight->readOnly).isEmpty());
 }
 
 QTEST_MAIN(CaptureWindowTest)

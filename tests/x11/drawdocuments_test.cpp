@@ -25,6 +25,7 @@
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
 #include "tests/support/tightfolders.h"
+#include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
 
 #include <QAbstractButton>
@@ -94,6 +95,8 @@ private slots:
     void printsAtThePagesCorner();
     void previewClosesWithEscape();
     void quickSaveNumbersItsCopies();
+    void quickSavesUnderWayKeepTheirNumbers();
+    void theDiskRefusesAQuickSave();
 
 private:
     void draw();
@@ -651,6 +654,75 @@ void DrawDocumentsTest::quickSaveNumbersItsCopies()
     QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::qsImageCounter), 5);
     e->quickSaveDialog()->hide();
     m_quickSaveAnswer = nullptr;
+}
+
+// A second quick save while the first is still being written takes the next
+// number: two pictures, the counter two on, no question and no message.
+void DrawDocumentsTest::quickSavesUnderWayKeepTheirNumbers()
+{
+    draw();
+    Tfdraw* e = m_start->editor();
+    const QString folder = m_dir.filePath(QStringLiteral("close/"));
+    QVERIFY(QDir().mkpath(folder));
+    m_quickSaveAnswer = [&](TfSpeedSave& d) {
+        d.folderEdit()->setText(folder);
+        d.numberBox()->setValue(1);
+        d.accept();
+        return int(QDialog::Accepted);
+    };
+    e->setQuickSave();
+    m_quickSaveAnswer = nullptr;
+    {
+        test::WriteGate gate({QStringLiteral("Image1.jpg")});
+        QTest::mouseClick(button("sbSpeedSave"), Qt::LeftButton);
+        QVERIFY(gate.waitForHeld(1));
+        QTest::mouseClick(button("sbSpeedSave"), Qt::LeftButton);
+        QCOMPARE(e->quickSaveDialog()->numberBox()->value(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!picture::readPictureFile(folder + QStringLiteral("Image2.jpg")).isNull(), 10000);
+        // The held one has no name until it is whole.
+        QVERIFY(!QFile::exists(folder + QStringLiteral("Image1.jpg")));
+    }
+    e->waitForWrites();
+    QVERIFY(!picture::readPictureFile(folder + QStringLiteral("Image1.jpg")).isNull());
+
+    // As a presenter clicks twice: 150 ms apart.
+    QTest::mouseClick(button("sbSpeedSave"), Qt::LeftButton);
+    QTest::qWait(150);
+    QTest::mouseClick(button("sbSpeedSave"), Qt::LeftButton);
+    e->waitForWrites();
+    QCOMPARE(test::entries(folder), (QStringList{"Image1.jpg", "Image2.jpg", "Image3.jpg", "Image4.jpg"}));
+    QVERIFY(!picture::readPictureFile(folder + QStringLiteral("Image4.jpg")).isNull());
+    QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::qsImageCounter), 5);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+}
+
+// A full disk: the message names the file and the reason, no file of the
+// number is left, and the number is free again.
+void DrawDocumentsTest::theDiskRefusesAQuickSave()
+{
+    const auto tight = test::tightFolders();
+    if (!tight)
+        QSKIP("runs under tests/support/tightfolders.sh (ctest -R drawdocuments_refused)");
+    draw();
+    Tfdraw* e = m_start->editor();
+    QVERIFY(test::fillUp(tight->full));
+    m_quickSaveAnswer = [&](TfSpeedSave& d) {
+        d.folderEdit()->setText(tight->full);
+        d.numberBox()->setValue(4);
+        d.accept();
+        return int(QDialog::Accepted);
+    };
+    e->setQuickSave();
+    m_quickSaveAnswer = nullptr;
+    QTest::mouseClick(button("sbSpeedSave"), Qt::LeftButton);
+    e->waitForWrites();
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages,
+                              QStringList{QStringLiteral("The picture could not be saved as %1/Image4.jpg: %2")
+                                              .arg(tight->full, test::noSpace())},
+                              5000);
+    QCOMPARE(test::entries(tight->full), QStringList{QStringLiteral("filler")});
+    QCOMPARE(e->quickSaveDialog()->numberBox()->value(), 4);
+    QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::qsImageCounter), 4);
 }
 
 QTEST_MAIN(DrawDocumentsTest)

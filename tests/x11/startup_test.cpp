@@ -15,6 +15,8 @@
 #include "display/shell/splash.h"
 #include "display/shell/traymenu.h"
 #include "common/ui/dialogs.h"
+#include "common/picture/picturefile.h"
+#include "display/capture/capturewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QScreen>
 #include <QMenu>
@@ -91,6 +95,7 @@ private slots:
     void resetRestartsWithoutWritingTheOldSettingsBack();
     void resetDeclinedOrNotRestarted();
     void resetWhoseRestartFailsKeepsRunning();
+    void resetKeepsPicturesAndNoWritesEverySettingAgain();
 
 private:
     void write(const QList<std::pair<const char*, QString>>& values);
@@ -490,6 +495,61 @@ void StartupTest::resetWhoseRestartFailsKeepsRunning()
     QVERIFY(lock.held());
     platform::SingleInstance probe;
     QCOMPARE(probe.acquire(lockPath), platform::SingleInstance::Outcome::AlreadyRunning);
+}
+
+// Captures go to the documents folder, made for them where the desktop has
+// none. "Reset All Settings" deletes the settings and none of the pictures;
+// "No" to the restart keeps the program on its settings, and the exit writes
+// every one of them again.
+void StartupTest::resetKeepsPicturesAndNoWritesEverySettingAgain()
+{
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents/");
+    QDir(documents).removeRecursively();
+    write({{"Display Options", QStringLiteral("1")}, {"opPikaValue", QStringLiteral("300")},
+           {"ImgCounter", QStringLiteral("42")}, {"CbBeep", QStringLiteral("1")}});
+    QFile hot(settingsPath(QStringLiteral("MirovexHOT.cfg")));
+    QVERIFY(hot.open(QIODevice::WriteOnly));
+    hot.write("[Options]\nHotKey2=Ctrl+Alt+R\n");
+    hot.close();
+    m_start = std::make_unique<StartController>(nullptr, nullptr);
+    TFsave& capture = m_start->captureWindow();
+    QCOMPARE(capture.folderEdit()->text(), documents);
+    QVERIFY(QFileInfo(documents).isDir());
+    MirrorController& mirror = m_start->mirror();
+    mirror.chooseDesktop();
+    QVERIFY(waitUntil([&] { return mirror.target().isVisible() && mirror.frameLoop().framesShown() > 0; }, 8000));
+    QSignalSpy captured(&capture, &TFsave::captured);
+    capture.captureNow();
+    capture.captureNow();
+    QTRY_COMPARE_WITH_TIMEOUT(captured.count(), 2, 10000);
+    const QStringList pictures{captured[0][0].toString(), captured[1][0].toString(), settingsPath(QStringLiteral("image7.jpg"))};
+    QVERIFY2(pictures[0].startsWith(documents) && pictures[1].startsWith(documents), qPrintable(pictures.join(' ')));
+    const int counter = capture.counter();
+    // One in the settings folder too, where an image folder once stored
+    // may have put it.
+    QVERIFY(QFile::copy(pictures[0], pictures[2]));
+
+    m_answers = {QMessageBox::Yes, QMessageBox::No};
+    m_start->resetAllSettings();
+    QVERIFY(!QFile::exists(settings::mainFilePath()));
+    QVERIFY(!hot.exists());
+    for (const QString& path : pictures)
+        QVERIFY2(!picture::readPictureFile(path).isNull(), qPrintable(path));
+    // The running program keeps what it had.
+    QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::opPikaValue), 300);
+
+    m_start->exitOrderly();
+    m_start.reset(); // the disk from here on, not the program's copy
+    const SettingsFile f(settings::mainFilePath());
+    for (const settings::AnyKey& any : settings::keyTable())
+        std::visit([&](const auto& k) { QVERIFY2(f.raw(k.section, k.key), k.key); }, any);
+    QCOMPARE(f.read(settings::key::opPikaValue), 300);
+    QCOMPARE(f.read(settings::key::imgCounter), counter);
+    QVERIFY(f.read(settings::key::cbBeep));
+    QVERIFY(f.read(settings::key::displayOptions));
+    QCOMPARE(SettingsFile(hot.fileName()).readString("Options", "HotKey2", {}), QStringLiteral("Ctrl+Alt+R"));
+    for (const QString& path : pictures)
+        QVERIFY(QFile::remove(path));
 }
 
 QTEST_MAIN(StartupTest)
