@@ -1,18 +1,21 @@
 #include "common/atomicfile.h"
 #include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
+#include "common/settings/objectfile.h"
 #include "tests/unit/testfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 using namespace mirovex;
 using mirovex::test::TestFolder;
@@ -167,6 +170,39 @@ TEST(SettingsEdit, WriteFailuresAreHarmless)
         EXPECT_EQ(TestFolder::readAll(t.path("ro/a.cfg")), QByteArray("[Options]\nImgCounter=3\n"));
     }
     QFile::setPermissions(t.path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A settings write the disk refuses is silent where it happens; the program
+// hears of it once per folder, with the folder and the reason, to show one
+// notice rather than a box per write.
+TEST(SettingsEdit, RefusedWritesGiveOneNoticePerFolder)
+{
+    static int argc = 1;
+    static char name[] = "settingsfile_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    TestFolder t;
+    TestFolder::write(t.path("blocker"), "not a folder");
+    QStringList notices;
+    setSettingsFailureNotice([&](const QString& folder, const QString& reason) { notices << folder + QStringLiteral(": ") + reason; });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(writeSetting(t.path("blocker/MirovexA.cfg"), kCount, i));
+        EXPECT_FALSE(writeStreamFile(t.path("blocker/color.cld"), "TPF0"));
+    }
+    EXPECT_FALSE(writeSetting(QStringLiteral("/proc/mirovex.cfg"), kCount, 1));
+    // A caller that says why itself raises no notice.
+    QString why;
+    EXPECT_FALSE(SettingsEdit(QStringLiteral("/proc/sys/other.cfg")).setInt("Options", "a", 1).commit(&why));
+    EXPECT_FALSE(why.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    setSettingsFailureNotice(nullptr);
+    ASSERT_EQ(notices.size(), 2) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notices[0], t.path("blocker") + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_TRUE(notices[1].startsWith(QStringLiteral("/proc: "))) << notices[1].toStdString();
 }
 
 QProcess* startWriter(QObject* parent, const QString& file, const QString& prefix, int count)

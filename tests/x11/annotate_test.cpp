@@ -10,6 +10,7 @@
 #include "annotate/settings/notelsettings.h"
 #include "annotate/settings/windowobjects.h"
 #include "annotate/shell/annotateapp.h"
+#include "tests/support/settingsfiles.h"
 #include "annotate/board/selectionactions.h"
 #include "common/ui/dialogs.h"
 #include "common/picture/picturefile.h"
@@ -301,6 +302,15 @@ private slots:
             QVERIFY2(!QFileInfo::exists(settingsPath(QLatin1String(name))), name);
         for (const QString& path : {documents + QStringLiteral("Image1.jpg"), documents + QStringLiteral("Image2.jpg"), older})
             QVERIFY2(!picture::readPictureFile(path).isNull(), qPrintable(path));
+        QFile::remove(older);
+    }
+
+private slots:
+    // Last: every settings file the windows above wrote has a name a reset removes.
+    void leavesOnlyOurSettingsFiles()
+    {
+        const QStringList foreign = test::foreignSettingsFiles();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
     }
 };
 

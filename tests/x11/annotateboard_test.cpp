@@ -27,6 +27,7 @@
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
 
@@ -613,6 +614,14 @@ private slots:
             across += (img.pixel(0, y) & 0xFFFFFF) == colourOf(PenTool);
         QCOMPARE(across, 2 * w);
         clear();
+    }
+
+private slots:
+    // Last: every settings file the windows above wrote has a name a reset removes.
+    void leavesOnlyOurSettingsFiles()
+    {
+        const QStringList foreign = test::foreignSettingsFiles();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "platform/rawpresses.h"
 #include "tests/support/otherclient.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 
 #include <QColorDialog>
@@ -511,6 +512,14 @@ private slots:
         QVERIFY(commands().openImagesFolder());
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(settingsFolder() + QLatin1Char('/'))});
         ui::setModalRunner(runner);
+    }
+
+private slots:
+    // Last: every settings file the windows above wrote has a name a reset removes.
+    void leavesOnlyOurSettingsFiles()
+    {
+        const QStringList foreign = test::foreignSettingsFiles();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
     }
 };
 

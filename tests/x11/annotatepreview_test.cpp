@@ -13,6 +13,7 @@
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/tightfolders.h"
 #include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
@@ -614,6 +615,14 @@ private slots:
         QVERIFY(p.open(QIODevice::ReadOnly));
         const QByteArray printer = p.readAll();
         QVERIFY(printer.contains("[Printer]") && printer.contains("Portrait=") && printer.contains("PaperSize="));
+    }
+
+private slots:
+    // Last: every settings file the windows above wrote has a name a reset removes.
+    void leavesOnlyOurSettingsFiles()
+    {
+        const QStringList foreign = test::foreignSettingsFiles();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
     }
 };
 

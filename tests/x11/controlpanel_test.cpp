@@ -26,6 +26,7 @@
 #include "common/ui/dialogs.h"
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 
 #include <QAction>
@@ -107,6 +108,7 @@ private slots:
     void selectAreaAndCaptureFromThePanel();
     void entryPoints();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     TFoptions& panel() { return m_start->controlPanel(); }
     void start();
@@ -769,6 +771,13 @@ void ControlPanelTest::entryPoints()
     QVERIFY(QTest::qWaitForWindowExposed(&text));
     text.close();
     QVERIFY(m_start->toolbar().bringToFrontAllowed());
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void ControlPanelTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(ControlPanelTest)

@@ -24,6 +24,7 @@
 #include "display/shell/traymenu.h"
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/tightfolders.h"
 #include "tests/support/writegate.h"
 #include "tests/support/xreadback.h"
@@ -98,6 +99,7 @@ private slots:
     void quickSavesUnderWayKeepTheirNumbers();
     void theDiskRefusesAQuickSave();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     void draw();
     QAbstractButton* button(const char* name) const { return m_start->editor()->button(QLatin1String(name)); }
@@ -723,6 +725,13 @@ void DrawDocumentsTest::theDiskRefusesAQuickSave()
     QCOMPARE(test::entries(tight->full), QStringList{QStringLiteral("filler")});
     QCOMPARE(e->quickSaveDialog()->numberBox()->value(), 4);
     QCOMPARE(SettingsFile(settings::mainFilePath()).read(settings::key::qsImageCounter), 4);
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void DrawDocumentsTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(DrawDocumentsTest)

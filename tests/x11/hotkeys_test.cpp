@@ -15,6 +15,7 @@
 #include "display/shell/traymenu.h"
 #include "tests/support/otherclient.h"
 #include "tests/support/desktop.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 #include "common/ui/dialogs.h"
 
@@ -81,6 +82,7 @@ private slots:
     void printedListIsAPdfWithBothPrograms();
     void printCancelledPrintsNothing();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     void writeKeys(const QList<std::pair<const char*, const char*>>& keys);
     void start();
@@ -514,6 +516,13 @@ void HotkeysTest::printCancelledPrintsNothing()
     });
     m_start->hotkeyEditor().printHotkeys();
     QCOMPARE(said, QStringList{QStringLiteral("Error Printing text.")});
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void HotkeysTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(HotkeysTest)

@@ -13,6 +13,7 @@
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "tests/support/tightfolders.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ private slots:
     void refusedSavesAreSaidAndChangeNothing_data();
     void refusedSavesAreSaidAndChangeNothing();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     QRect targetRoot() const { return platform::monitors().at(1).root; }
     void typeText(const QString& text);
@@ -465,6 +467,13 @@ void ScrollTextTest::refusedSavesAreSaidAndChangeNothing()
     QCOMPARE(messages, QStringList{message.arg(target) + QStringLiteral("\n\n%1: %2").arg(target, reason)});
     QCOMPARE(test::contents(target), old);
     QCOMPARE(test::entries(folder), before);
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void ScrollTextTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(ScrollTextTest)

@@ -21,6 +21,7 @@
 #include "display/slideshow/slideview.h"
 #include "platform/monitors.h"
 #include "tests/support/tightfolders.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ private slots:
     void refusedSavesAreSaidAndChangeNothing();
     void refusedStartListIsSaidAndKeptAsItWas();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     QString picture(const QString& name, QRgb colour, picture::FileType type = picture::FileType::Png);
     void start(bool cutOnly);
@@ -684,6 +686,13 @@ void SlideshowTest::refusedStartListIsSaidAndKeptAsItWas()
     QVERIFY(!m_start->slideshow().sessionPlaying());
     QCOMPARE(test::contents(idx), old);
     QCOMPARE(test::entries(folder), before);
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void SlideshowTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(SlideshowTest)

@@ -8,6 +8,7 @@
 #include "display/engine/mirrorcontroller.h"
 #include "platform/monitors.h"
 #include "display/shell/startcontroller.h"
+#include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 #include "platform/autostart.h"
 #include "common/settings/settingsfolder.h"
@@ -97,6 +98,7 @@ private slots:
     void resetWhoseRestartFailsKeepsRunning();
     void resetKeepsPicturesAndNoWritesEverySettingAgain();
 
+    void leavesOnlyOurSettingsFiles();
 private:
     void write(const QList<std::pair<const char*, QString>>& values);
     // A fresh start on `env`, up to its first activation; the dialogs it
@@ -550,6 +552,13 @@ void StartupTest::resetKeepsPicturesAndNoWritesEverySettingAgain()
     QCOMPARE(SettingsFile(hot.fileName()).readString("Options", "HotKey2", {}), QStringLiteral("Ctrl+Alt+R"));
     for (const QString& path : pictures)
         QVERIFY(QFile::remove(path));
+}
+
+// Last: every settings file the windows above wrote has a name a reset removes.
+void StartupTest::leavesOnlyOurSettingsFiles()
+{
+    const QStringList foreign = test::foreignSettingsFiles();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(StartupTest)
