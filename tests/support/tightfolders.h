@@ -72,6 +72,24 @@ inline QImage noise(QSize size)
     return img;
 }
 
+// Puts `bytes` under `name` into the full folder, or into the read-only one
+// through its writable view; the path as the program sees it.
+inline QString placeOld(const TightFolders& f, bool full, const QString& name, const QByteArray& bytes)
+{
+    QFile file(QDir(full ? f.full : f.writable).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return QDir(full ? f.full : f.readOnly).filePath(name);
+}
+
+// Empties both folders again, for the next case.
+inline void emptyBoth(const TightFolders& f)
+{
+    for (const QString& folder : {f.full, f.writable})
+        for (const QString& name : entries(folder))
+            QFile::remove(QDir(folder).filePath(name));
+}
+
 inline QByteArray contents(const QString& path)
 {
     QFile f(path);

@@ -3,6 +3,7 @@
 #include "annotate/board/stampplace.h"
 #include "annotate/board/strokes.h"
 #include "annotate/stamps/stampsource.h"
+#include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@ using namespace mirovex;
 using namespace mirovex::annotate;
 
 namespace {
-
-void needApp()
-{
-    // Text sources need fonts.
-    static int argc = 1;
-    static char name[] = "annotatestamps_test";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-}
 
 // The box of non-background pixels.
 QRect inked(const QImage& img)
@@ -61,7 +49,7 @@ TEST(AnnotateStamps, LetterSequences)
 
 TEST(AnnotateStamps, TextStaysInsideTheSourceAndBisectionMatchesStepping)
 {
-    needApp();
+    test::ensureGuiApp();
     for (const QString& text : {QStringLiteral("1"), QStringLiteral("98"), QStringLiteral("99"), QStringLiteral("100"),
                                 QStringLiteral("999999"), QStringLiteral("W"), QStringLiteral("y")}) {
         int points = 0;

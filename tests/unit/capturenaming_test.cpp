@@ -34,20 +34,6 @@ using test::WriteGate;
 
 namespace {
 
-// The saves answer through the event loop. A GUI application, as the other
-// tests of this program need one and only one application can be made.
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "numberedsave_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-}
-
 QImage smallPicture(QRgb colour)
 {
     QImage p(8, 6, QImage::Format_RGB32);
@@ -101,7 +87,7 @@ TEST(NumberedSave, FolderAndNameAreJoined)
 // there is touched, and both pictures arrive whole.
 TEST(NumberedSave, SavesUnderWayHoldTheirNumbers)
 {
-    ensureApp();
+    test::ensureGuiApp();
     TestFolder folder;
     const QString dir = folder.path(QStringLiteral("shots"));
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -142,7 +128,7 @@ TEST(NumberedSave, SavesUnderWayHoldTheirNumbers)
 // swaps the file and keeps its permissions.
 TEST(NumberedSave, NameTakenMeanwhileAndAgreedReplacement)
 {
-    ensureApp();
+    test::ensureGuiApp();
     TestFolder folder;
     const QString dir = folder.path(QStringLiteral("shots"));
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -179,7 +165,7 @@ TEST(NumberedSave, NameTakenMeanwhileAndAgreedReplacement)
 // Nothing is held and nothing is left where no file can be made.
 TEST(NumberedSave, FoldersThatCannotTakeAFile)
 {
-    ensureApp();
+    test::ensureGuiApp();
     TestFolder folder;
     const QString file = folder.path(QStringLiteral("plain-file"));
     TestFolder::write(file, "x");

@@ -9,6 +9,7 @@
 #include "common/picture/undoring.h"
 
 #include "tests/unit/testpictures.h"
+#include "tests/unit/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,6 @@ QImage drawnOnce(QImage img, ToolId tool, QPoint a, QPoint b, QRgb colour, int s
     default: break;
     }
     return img;
-}
-
-// Text needs fonts, and fonts a GUI application; no display is needed.
-void ensureGuiApp()
-{
-    static int argc = 1;
-    static char name[] = "editorboard_test";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
 }
 
 class BoardTest : public ::testing::Test {
@@ -318,7 +306,7 @@ TEST_F(BoardTest, UndoToAnotherSizeEndsTheSelection)
 
 TEST_F(BoardTest, TextIsCommittedAtPictureScale)
 {
-    ensureGuiApp();
+    test::ensureGuiApp();
     const QImage white = filled(200, 80, qRgb(255, 255, 255));
     board.start(white);
     board.setViewScale(2.0); // the board at 50 %

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
 
@@ -177,14 +177,7 @@ TEST(SettingsEdit, WriteFailuresAreHarmless)
 // notice rather than a box per write.
 TEST(SettingsEdit, RefusedWritesGiveOneNoticePerFolder)
 {
-    static int argc = 1;
-    static char name[] = "settingsfile_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    test::ensureGuiApp();
     TestFolder t;
     TestFolder::write(t.path("blocker"), "not a folder");
     QStringList notices;

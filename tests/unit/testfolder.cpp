@@ -1,12 +1,26 @@
 #include "tests/unit/testfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
 
 namespace mirovex::test {
+
+void ensureGuiApp()
+{
+    static int argc = 1;
+    static char name[] = "unit_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
 
 TestFolder::TestFolder()
 {

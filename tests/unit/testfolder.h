@@ -12,6 +12,11 @@
 
 namespace mirovex::test {
 
+// The one application of the test program, made on first need: a GUI one
+// on the offscreen platform, as fonts need it; only one can be made, so
+// every test that needs one asks here.
+void ensureGuiApp();
+
 class TestFolder {
 public:
     TestFolder();

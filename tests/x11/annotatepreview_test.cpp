@@ -346,18 +346,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, full);
         const QString folder = full ? tight->full : tight->readOnly;
-        const QString target = QDir(folder).filePath(name);
         const QByteArray old("the presenter's earlier picture");
-        {
-            QFile f(QDir(full ? tight->full : tight->writable).filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(old);
-        }
-        const auto cleanUp = qScopeGuard([&] {
-            for (const QString& f : {tight->full, tight->writable})
-                for (const QString& n : test::entries(f))
-                    QFile::remove(QDir(f).filePath(n));
-        });
+        const QString target = test::placeOld(*tight, full, name, old);
+        const auto cleanUp = qScopeGuard([&] { test::emptyBoth(*tight); });
         // An icon is 256 x 256 at most, which would fit: the disk is filled.
         if (full && name.endsWith(QLatin1String(".ico")))
             QVERIFY(test::fillUp(folder));

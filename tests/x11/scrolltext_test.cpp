@@ -432,18 +432,9 @@ void ScrollTextTest::refusedSavesAreSaidAndChangeNothing()
     QFETCH(QString, message);
     QFETCH(bool, full);
     const QString folder = full ? tight->full : tight->readOnly;
-    const QString target = QDir(folder).filePath(name);
     const QByteArray old("[scroll]\ntext=what was there\n");
-    {
-        QFile f(QDir(full ? tight->full : tight->writable).filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
-    const auto cleanUp = qScopeGuard([&] {
-        for (const QString& f : {tight->full, tight->writable})
-            for (const QString& n : test::entries(f))
-                QFile::remove(QDir(f).filePath(n));
-    });
+    const QString target = test::placeOld(*tight, full, name, old);
+    const auto cleanUp = qScopeGuard([&] { test::emptyBoth(*tight); });
     if (full)
         QVERIFY(test::fillUp(folder));
     const QStringList before = test::entries(folder);

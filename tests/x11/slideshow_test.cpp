@@ -594,19 +594,12 @@ void SlideshowTest::refusedSavesAreSaidAndChangeNothing()
     QFETCH(bool, project);
     const QString folder = full ? tight->full : tight->readOnly;
     const QByteArray old("1\nOn\n/an/older/list.jpg\n");
-    for (const char* name : {"talk.tss", "talk.mef"}) {
-        QFile f(QDir(full ? tight->full : tight->writable).filePath(QLatin1String(name)));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    for (const char* name : {"talk.tss", "talk.mef"})
+        test::placeOld(*tight, full, QLatin1String(name), old);
+    const auto cleanUp = qScopeGuard([&] { test::emptyBoth(*tight); });
     if (full)
         QVERIFY(test::fillUp(folder));
     const QStringList before = test::entries(folder);
-    const auto cleanUp = qScopeGuard([&] {
-        for (const QString& f : {tight->full, tight->writable})
-            for (const QString& n : test::entries(f))
-                QFile::remove(QDir(f).filePath(n));
-    });
 
     slides::Tfss& editor = editorWithAList();
     QVERIFY(!QTest::currentTestFailed());
