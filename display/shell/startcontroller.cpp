@@ -82,8 +82,8 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         holdInMemory(settingsPath(name));
     setSettingsFailureNotice([](const QString& folder, const QString& reason) {
         ui::Message m;
-        m.text = QStringLiteral("Mirovex could not save its settings in %1: %2\n\nSettings changed now are used "
-                                "until Mirovex closes, and saved again then.")
+        m.text = QStringLiteral("Mirovex could not save its settings in %1: %2\n\nSettings changed now are kept "
+                                "until Mirovex closes, which tries once more to save them.")
                      .arg(QDir::toNativeSeparators(folder), reason);
         m.icon = QMessageBox::Warning;
         ui::ask(m);
