@@ -8,8 +8,10 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include <unistd.h>
 
@@ -34,8 +36,17 @@ struct PipeWireStream::Impl {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
     spa_hook coreListener{};
     spa_hook streamListener{};
+    spa_hook registryListener{};
+    // The producer: the node asked for by id, or every node of the name
+    // asked for. A link that loses its producer is not an error of the
+    // stream (it waits to be linked again), so the producer's going is
+    // watched here. PipeWire thread only.
+    quint32 targetId = 0;
+    QByteArray targetName;
+    std::vector<quint32> producers;
     QString error;
     QTimer linkTimer;
 
@@ -230,6 +241,27 @@ struct PipeWireStream::Impl {
         self->notifyFrame();
     }
 
+    static void onGlobal(void* data, uint32_t id, uint32_t /*permissions*/, const char* type, uint32_t /*version*/,
+                         const spa_dict* props)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (self->targetName.isEmpty() || std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props)
+            return;
+        const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+        if (name && self->targetName == name)
+            self->producers.push_back(id);
+    }
+
+    static void onGlobalRemove(void* data, uint32_t id)
+    {
+        auto* self = static_cast<Impl*>(data);
+        const bool producer = id == self->targetId ||
+                              std::find(self->producers.begin(), self->producers.end(), id) != self->producers.end();
+        // The desktop ended the share, or the source closed.
+        if (producer)
+            self->sendEnded(QStringLiteral("The screen's stream ended: its source went away."));
+    }
+
     static void onCoreError(void* data, uint32_t id, int /*seq*/, int res, const char* message)
     {
         auto* self = static_cast<Impl*>(data);
@@ -255,6 +287,14 @@ struct PipeWireStream::Impl {
             pw_stream_destroy(stream);
             stream = nullptr;
         }
+        if (registry) {
+            spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+            registry = nullptr;
+        }
+        producers.clear();
+        targetId = 0;
+        targetName.clear();
         if (core) {
             spa_hook_remove(&coreListener);
             pw_core_disconnect(core);
@@ -282,6 +322,13 @@ const pw_stream_events kStreamEvents = [] {
     e.param_changed = &PipeWireStream::Impl::onParamChanged;
     e.remove_buffer = &PipeWireStream::Impl::onRemoveBuffer;
     e.process = &PipeWireStream::Impl::onProcess;
+    return e;
+}();
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events e{};
+    e.version = PW_VERSION_REGISTRY_EVENTS;
+    e.global = &PipeWireStream::Impl::onGlobal;
+    e.global_remove = &PipeWireStream::Impl::onGlobalRemove;
     return e;
 }();
 const pw_core_events kCoreEvents = [] {
@@ -336,6 +383,11 @@ bool PipeWireStream::open(int fd, quint32 node, const QString& nodeName)
         return false;
     }
     pw_core_add_listener(d->core, &d->coreListener, &kCoreEvents, d.get());
+    d->targetId = node;
+    d->targetName = node == 0 ? nodeName.toUtf8() : QByteArray();
+    d->registry = pw_core_get_registry(d->core, PW_VERSION_REGISTRY, 0);
+    if (d->registry)
+        pw_registry_add_listener(d->registry, &d->registryListener, &kRegistryEvents, d.get());
 
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                              PW_KEY_MEDIA_ROLE, "Screen", nullptr);

@@ -57,6 +57,15 @@ struct Producer {
     }
 };
 
+// Whether the daemon has a node of this name now.
+bool nodeExists(const QString& name)
+{
+    QProcess ls;
+    ls.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+    ls.waitForFinished(5000);
+    return ls.readAllStandardOutput().contains(QStringLiteral("node.name = \"%1\"").arg(name).toUtf8());
+}
+
 // The same pattern as the producer's first frame, rendered by GStreamer
 // into a file of raw BGRx lines.
 QImage reference(const QString& pattern, QSize size, const QString& folder)
@@ -198,16 +207,21 @@ void PipeWireStreamTest::frameRate()
     QCOMPARE(picture.size(), QSize(1920, 1080));
 }
 
+// The producer is there before the stream connects, and goes while linked
+// (the desktop ending a share): the end is told at once, by the event of its
+// going, never by a timeout.
 void PipeWireStreamTest::producerGoes()
 {
     auto producer = std::make_unique<Producer>(QStringLiteral("cam-goes"), QStringLiteral("pattern=solid-color foreground-color=0xff00ff00"),
                                                QSize(64, 48), 30);
+    QVERIFY2(waitUntil([] { return nodeExists(QStringLiteral("cam-goes")); }, 10000), "the producer never appeared");
     PipeWireStream stream;
+    stream.setLinkTimeout(60000); // only the going may end it here
     QSignalSpy ended(&stream, &PipeWireStream::ended);
     QVERIFY(stream.open(-1, 0, QStringLiteral("cam-goes")));
-    QVERIFY(waitUntil([&] { return stream.framesReceived() > 0; }, 10000));
+    QVERIFY2(waitUntil([&] { return stream.framesReceived() > 0; }, 10000), "no frame within 10 s");
     producer.reset();
-    QVERIFY2(waitUntil([&] { return !ended.isEmpty(); }, 10000), "the stream's end was not reported");
+    QVERIFY2(waitUntil([&] { return !ended.isEmpty(); }, 5000), "the stream's end was not reported");
     qInfo() << ended.first().first().toString();
     // The last picture stays.
     const QImage last = stream.snapshot();
