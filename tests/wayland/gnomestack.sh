@@ -16,6 +16,8 @@ user=65534
 for tool in mutter pipewire wireplumber /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome dbus-daemon setpriv gdbus; do
     if ! command -v "$tool" >/dev/null; then
         echo "gnomestack: $tool is missing (see packages.txt)" >&2
+        # A developer's partial machine skips; CI must have everything.
+        [[ ${CI:-} == true ]] && exit 1
         exit 77
     fi
 done

@@ -510,8 +510,12 @@ void ChangedPartsTest::compositorStartAndStopUnderAStillPicture()
 {
     if (qEnvironmentVariableIntValue("VDESK_COMPOSITOR") == 1)
         QSKIP("a compositor runs already");
-    if (QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty()) {
+        // A developer's partial machine skips; CI must have everything.
+        if (qgetenv("CI") == "true")
+            QFAIL("picom is missing (see packages.txt)");
         QSKIP("no picom");
+    }
     m_ctl->setCursorKind(cursor::Kind::None);
     start();
     QVERIFY(settle());
