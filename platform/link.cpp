@@ -77,22 +77,6 @@ bool windowExists(xcb_connection_t* c, xcb_window_t window)
 std::atomic<std::uint32_t> serialCounter{1};
 } // namespace
 
-std::optional<std::uint32_t> parseWindowId(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 10)
-        return std::nullopt;
-    for (const QChar ch : t) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qulonglong v = t.toULongLong(&ok, 10);
-    if (!ok || v == 0 || v > 0xFFFFFFFFull)
-        return std::nullopt;
-    return std::uint32_t(v);
-}
-
 bool setRole(std::uint32_t window, Role role)
 {
     xcb_connection_t* c = xcb::qtConnection();
@@ -206,7 +190,7 @@ SendResult send(std::uint32_t window, Role expected, Kind kind, std::uint32_t va
 namespace {
 class Filter : public Receiver {
 public:
-    Filter(xcb_connection_t* c, Handler handler, std::function<bool(Kind, std::uint32_t)> immediate)
+    Filter(xcb_connection_t* c, Handler handler, Immediate immediate)
         : c_(c), ack_(xcb::atom(c, kAckAtom)), handler_(std::move(handler)), immediate_(std::move(immediate)),
           filter_(xcb::atom(c, kLinkAtom), [this](const xcb_client_message_event_t& m) { take(m); })
     {
@@ -215,38 +199,39 @@ public:
 private:
     void take(const xcb_client_message_event_t& m)
     {
-        if (m.format != 32)
+        const std::optional<Received> r =
+            readMessage(m.format, {m.data.data32[0], m.data.data32[1], m.data.data32[2], m.data.data32[3]});
+        if (!r)
             return;
-        const auto kind = Kind(m.data.data32[0]);
-        const std::uint32_t value = m.data.data32[1];
         // The acknowledgement goes first, whatever follows: the sender waits
         // for it and must never wait on our work.
         xcb_client_message_event_t ack{};
         ack.response_type = XCB_CLIENT_MESSAGE;
         ack.format = 32;
-        ack.window = m.data.data32[2];
+        ack.window = r->ackWindow;
         ack.type = ack_;
-        ack.data.data32[0] = m.data.data32[3];
+        ack.data.data32[0] = r->ackSerial;
         xcb_send_event(c_, 0, ack.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ack));
         xcb_flush(c_);
-        if (kind != Kind::Code && kind != Kind::Handshake && kind != Kind::Adopt)
+        if (!r->message)
             return;
-        if (immediate_ && immediate_(kind, value))
+        const Message message = *r->message;
+        if (immediate_ && immediate_(message))
             return;
         QMetaObject::invokeMethod(
-            qApp, [h = handler_, kind, value] { h(kind, value); }, Qt::QueuedConnection);
+            qApp, [h = handler_, message] { h(message); }, Qt::QueuedConnection);
     }
 
     xcb_connection_t* c_;
     xcb_atom_t ack_;
     Handler handler_;
-    std::function<bool(Kind, std::uint32_t)> immediate_;
+    Immediate immediate_;
     // Last: it may call take() as soon as it exists.
     xcb::ClientMessageFilter filter_;
 };
 } // namespace
 
-std::unique_ptr<Receiver> receive(Handler handler, std::function<bool(Kind, std::uint32_t)> immediate)
+std::unique_ptr<Receiver> receive(Handler handler, Immediate immediate)
 {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c || xcb::atom(c, kLinkAtom) == XCB_ATOM_NONE)

@@ -6,7 +6,7 @@
 // stale id, or another program's window, gets nothing.
 #pragma once
 
-#include <QString>
+#include "platform/linkmessage.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,21 +20,6 @@ inline constexpr const char* kAckAtom = "_MIROVEX_LINK_ACK";
 inline constexpr const char* kRoleAtom = "_MIROVEX_ROLE";
 
 enum class Role { DisplayToolbar, AnnotationControl };
-
-// The codes the display program sends.
-inline constexpr std::uint32_t kToggle = 200;
-inline constexpr std::uint32_t kQuit = 402;
-
-// What a message carries besides its value.
-enum class Kind : std::uint32_t {
-    Code = 1,      // a code: kToggle, kQuit
-    Handshake = 2, // the sender's own window id, to be stored
-    Adopt = 3,     // a display toolbar's id that a second copy was given
-};
-
-// A window id as the command line gives it: decimal 1 ... 2^32 - 1, blanks
-// around it allowed, no sign, no other base.
-std::optional<std::uint32_t> parseWindowId(const QString& text);
 
 // Marks one of our windows (on Qt's connection) with its role.
 bool setRole(std::uint32_t window, Role role);
@@ -54,16 +39,17 @@ SendResult send(std::uint32_t window, Role expected, Kind kind, std::uint32_t va
 
 // The receiving side: a native event filter on Qt's connection. Each message
 // is acknowledged at once (even when the program is busy); `handler` then
-// runs from the event loop.
+// runs from the event loop, for the kinds readMessage knows.
 class Receiver {
 public:
     virtual ~Receiver() = default;
 };
-using Handler = std::function<void(Kind kind, std::uint32_t value)>;
+using Handler = std::function<void(const Message& message)>;
 // `immediate`, when set, is called inside the filter right after the
 // acknowledgement has been flushed and before anything is queued; it returns
 // true when it took the message (the quit code, which must not wait behind a
 // busy event loop).
-std::unique_ptr<Receiver> receive(Handler handler, std::function<bool(Kind, std::uint32_t)> immediate = {});
+using Immediate = std::function<bool(const Message& message)>;
+std::unique_ptr<Receiver> receive(Handler handler, Immediate immediate = {});
 
 } // namespace mirovex::platform::link

@@ -214,9 +214,9 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
 {
     control_ = std::make_unique<TStartForm>();
     receiver_ = link::receive(
-        [this](link::Kind kind, std::uint32_t value) { onLink(int(kind), value); },
-        [](link::Kind kind, std::uint32_t value) {
-            if (kind != link::Kind::Code || value != link::kQuit)
+        [this](const link::Message& message) { onLink(message); },
+        [](const link::Message& message) {
+            if (link::annotationAction(message) != link::Action::Quit)
                 return false;
             // Acknowledged already; the display program now waits for our
             // windows to go.
@@ -456,17 +456,18 @@ void AnnotateApp::adopt(std::uint32_t displayId)
     }
 }
 
-void AnnotateApp::onLink(int kind, std::uint32_t value)
+void AnnotateApp::onLink(const link::Message& message)
 {
-    switch (link::Kind(kind)) {
-    case link::Kind::Code:
-        if (value == link::kToggle)
-            toggle();
+    switch (link::annotationAction(message)) {
+    case link::Action::Toggle:
+        toggle();
         break;
-    case link::Kind::Adopt:
-        adopt(value);
+    case link::Action::Adopt:
+        adopt(message.value);
         break;
-    case link::Kind::Handshake:
+    case link::Action::Quit: // taken at once, in the filter
+    case link::Action::Store:
+    case link::Action::None:
         break;
     }
 }

@@ -33,6 +33,7 @@ class ScreenCapture;
 class SingleInstance;
 namespace link {
 class Receiver;
+struct Message;
 }
 } // namespace platform
 } // namespace mirovex
@@ -138,7 +139,7 @@ signals:
 private:
     void handshake(std::uint32_t displayId);
     void adopt(std::uint32_t displayId);
-    void onLink(int kind, std::uint32_t value);
+    void onLink(const platform::link::Message& message);
     void finishToggle();
     void makeTray();
     void makeMenus();

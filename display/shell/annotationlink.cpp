@@ -17,13 +17,14 @@ AnnotationLink::AnnotationLink(QWidget& toolbar)
       starter_([](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); })
 {
     link::setRole(std::uint32_t(toolbar_.winId()), link::Role::DisplayToolbar);
-    receiver_ = link::receive([this](link::Kind kind, std::uint32_t value) {
+    receiver_ = link::receive([this](const link::Message& message) {
         // Stored only once it checks: the id must be the annotation
         // program's control window, not whatever the message claims.
-        if (kind != link::Kind::Handshake || !link::hasRole(value, link::Role::AnnotationControl))
+        if (link::displayAction(message) != link::Action::Store ||
+            !link::hasRole(message.value, link::Role::AnnotationControl))
             return;
-        annotation_ = value;
-        emit linked(value);
+        annotation_ = message.value;
+        emit linked(message.value);
     });
 }
 

@@ -37,6 +37,44 @@ TEST(WindowId, OnlyPlainDecimalInRange)
         EXPECT_EQ(platform::link::parseWindowId(QString::fromUtf8(c.text)), c.want) << c.text;
 }
 
+TEST(LinkMessage, EachKindAndCodeActsOnlyWhereItIsMeant)
+{
+    using namespace platform::link;
+    using A = Action;
+    // Any program on the desktop can send our message type: whatever comes in
+    // 32-bit words is acknowledged, so its sender never waits, and does only
+    // what its kind and code mean to the program that took it.
+    const struct {
+        const char* name;
+        int format;
+        Words words;
+        bool acknowledged;
+        Action annotation, display;
+    } cases[] = {
+        {"toggle", 32, {1, kToggle, 0x2a00003, 7}, true, A::Toggle, A::None},
+        {"quit", 32, {1, kQuit, 0x2a00003, 8}, true, A::Quit, A::None},
+        {"another code", 32, {1, 201, 0x2a00003, 9}, true, A::None, A::None},
+        {"hand-shake", 32, {2, 0x3c00001, 0x3c00004, 1}, true, A::None, A::Store},
+        {"hand-shake without a window", 32, {2, 0, 0x3c00004, 2}, true, A::None, A::None},
+        {"adopt", 32, {3, 12582922, 0x4000002, 1}, true, A::Adopt, A::None},
+        {"kind 0", 32, {0, kToggle, 0x2a00003, 3}, true, A::None, A::None},
+        {"unknown kind", 32, {9, kQuit, 0x2a00003, 4}, true, A::None, A::None},
+        {"bytes, not words", 8, {1, kQuit, 0x2a00003, 5}, false, A::None, A::None},
+        {"half words", 16, {2, 0x3c00001, 0x3c00004, 6}, false, A::None, A::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Received> r = readMessage(c.format, c.words);
+        ASSERT_EQ(r.has_value(), c.acknowledged);
+        if (!r)
+            continue;
+        EXPECT_EQ(r->ackWindow, c.words.replyWindow);
+        EXPECT_EQ(r->ackSerial, c.words.serial);
+        EXPECT_EQ(r->message ? annotationAction(*r->message) : A::None, c.annotation);
+        EXPECT_EQ(r->message ? displayAction(*r->message) : A::None, c.display);
+    }
+}
+
 const QList<QRect> kOne{QRect(0, 0, 1920, 1080)};
 const QList<QRect> kSide{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 720)};
 const QList<QRect> kStacked{QRect(0, 0, 1920, 1080), QRect(0, 1080, 1280, 720)};
