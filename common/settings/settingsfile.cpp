@@ -22,14 +22,13 @@ struct FileBytes {
     bool oversized = false;
 };
 
-FileBytes readCapped(const QString& path)
+// The part of a file's bytes that is read: all of it, or the whole lines
+// within the cap.
+FileBytes capped(QByteArray bytes)
 {
     FileBytes out;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return out;
     out.exists = true;
-    out.bytes = file.read(kSettingsFileCap + 1);
+    out.bytes = std::move(bytes);
     if (out.bytes.size() > kSettingsFileCap) {
         out.oversized = true;
         // Keep whole lines only: a line cut in two could read as another value.
@@ -37,6 +36,14 @@ FileBytes readCapped(const QString& path)
         out.bytes.truncate(out.bytes.lastIndexOf('\n') + 1);
     }
     return out;
+}
+
+FileBytes readCapped(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return capped(file.read(kSettingsFileCap + 1));
 }
 
 std::string_view view(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
@@ -155,10 +162,23 @@ SettingsFile::SettingsFile(const QString& path)
         exists_ = true;
         return;
     }
-    FileBytes file = readCapped(path);
-    exists_ = file.exists;
-    oversized_ = file.oversized;
-    doc_ = ini::Document::parse(view(file.bytes));
+    const FileBytes file = readCapped(path);
+    load(file.bytes, file.exists, file.oversized);
+}
+
+SettingsFile SettingsFile::fromBytes(QByteArray bytes)
+{
+    const FileBytes file = capped(std::move(bytes));
+    SettingsFile out;
+    out.load(file.bytes, file.exists, file.oversized);
+    return out;
+}
+
+void SettingsFile::load(const QByteArray& bytes, bool exists, bool oversized)
+{
+    doc_ = ini::Document::parse(view(bytes));
+    exists_ = exists;
+    oversized_ = oversized;
 }
 
 std::optional<QString> SettingsFile::raw(const char* section, const char* key) const

@@ -59,6 +59,10 @@ quint32 colourValue(const QColor& colour);
 class SettingsFile {
 public:
     explicit SettingsFile(const QString& path);
+    // A file's bytes, read as the file would be (the same cap): for readers
+    // of a presenter's documents in this format that are fuzzed apart from
+    // the disk.
+    static SettingsFile fromBytes(QByteArray bytes);
 
     bool exists() const { return exists_; }
     bool oversized() const { return oversized_; }
@@ -77,6 +81,9 @@ public:
     QString read(const StringKey& k, const QString& def) const;
 
 private:
+    SettingsFile() = default;
+    void load(const QByteArray& bytes, bool exists, bool oversized);
+
     ini::Document doc_;
     bool exists_ = false;
     bool oversized_ = false;

@@ -64,25 +64,31 @@ std::optional<QString> readTextFile(const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Four bytes a character at most, and a little for line breaks.
-    QByteArray bytes = file.read(kMaxTextLength * 4 + 64);
+    const QByteArray bytes = file.read(kTextReadBound);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    const bool cut = !file.atEnd();
+    return textFromBytes(bytes, !file.atEnd());
+}
+
+QString textFromBytes(QByteArray bytes, bool cut)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    // A cut at the read bound may split the last character; that alone is
-    // no reason to take the file for Latin-1.
-    if (utf8.hasError() && cut) {
+    if (!utf8.hasError())
+        return cleanText(text);
+    // A cut at the read bound may split the last character, leaving one to
+    // three of its bytes; that alone is no reason to take the file for
+    // Latin-1. Only those bytes go: dropping more could split the letter
+    // before them.
+    for (qsizetype drop = 1; cut && drop <= 3 && drop < bytes.size(); ++drop) {
         QStringDecoder again(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString head = again(bytes.left(bytes.size() - 3));
-        text = again.hasError() ? QString::fromLatin1(bytes) : head;
-    } else if (utf8.hasError()) {
-        text = QString::fromLatin1(bytes);
+        const QString head = again(QByteArrayView(bytes).chopped(drop));
+        if (!again.hasError())
+            return cleanText(head);
     }
-    return cleanText(text);
+    return cleanText(QString::fromLatin1(bytes));
 }
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
@@ -98,6 +104,11 @@ std::optional<Settings> readSettings(const QString& path, int displayHeight)
     const SettingsFile file(path);
     if (!file.exists() || file.oversized())
         return std::nullopt;
+    return settingsFrom(file, displayHeight);
+}
+
+Settings settingsFrom(const SettingsFile& file, int displayHeight)
+{
     const int maxHeight = std::max(displayHeight, kMinHeight);
     const auto clampedInt = [&file](const char* key, int def, int lo, int hi) {
         return std::clamp(file.readInt(kSection, key, def), lo, hi);
@@ -117,7 +128,9 @@ std::optional<Settings> readSettings(const QString& path, int displayHeight)
     } else if (const int size = file.readInt(kSection, kFontSize, 0); size > 0) {
         textHeight = size;
     } else if (const int height = file.readInt(kSection, kFontHeight, 0); height != 0) {
-        textHeight = std::abs(height);
+        // The lowest int has no positive int of its size: sized in 64 bits,
+        // it is held to the display like any other tall text.
+        textHeight = int(std::min<qint64>(std::abs(qint64(height)), maxHeight));
     }
     s.textHeight = std::clamp(textHeight, kMinHeight, maxHeight);
     s.background = colour("backcolor", 0xFFFFFF);

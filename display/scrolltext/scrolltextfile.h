@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace mirovex {
+class SettingsFile;
+}
+
 namespace mirovex::scrolltext {
 
 enum class Direction { LeftToRight = 0, RightToLeft = 1 };
@@ -36,6 +40,11 @@ int textLeft(Direction direction, int controlWidth, int textWidth, qint64 travel
 // bound), UTF-8 or else Latin-1, cleaned as above. Nothing when it cannot be
 // read.
 std::optional<QString> readTextFile(const QString& path);
+// Four bytes a character at most, and a little for line breaks.
+inline constexpr qint64 kTextReadBound = kMaxTextLength * 4 + 64;
+// The text of a file's first `bytes` (at most kTextReadBound), `cut` when
+// the file goes on past them.
+QString textFromBytes(QByteArray bytes, bool cut);
 // "Save Text": UTF-8, replaced atomically; false, with the file as it was
 // and the system's reason in `error`, when the write fails.
 bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
@@ -59,12 +68,15 @@ struct Settings {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    bool operator==(const Settings&) const = default;
 };
 
 // Missing or unparsable keys give the defaults above; the interval and step
 // are clamped to 1..300, the heights to 6..`displayHeight`, colours to 24
 // bits. Nothing for a file that cannot be read.
 std::optional<Settings> readSettings(const QString& path, int displayHeight);
+// The same from a file already read.
+Settings settingsFrom(const SettingsFile& file, int displayHeight);
 
 // Writes every key (the text without blanks at its ends, which the file
 // format cannot keep) into the file's other lines, which stay as they were;

@@ -161,6 +161,7 @@ TEST(ScrollTextFile, TextHeightFromEachStyleOfFile)
         {"text height beside font size", "XiPos=30\nfsize=8\nfheight=-11\n", 30},
         {"font size only", "fsize=25\nfheight=-25\n", 25},
         {"font height only", "fheight=-19\n", 19},
+        {"font height of the lowest integer", "fheight=-2147483648\n", 1080},
         {"nothing", "", 30},
         {"styles read all", "fs1=1\nfs4=1\n", 30},
     };
@@ -269,6 +270,10 @@ TEST(ScrollTextFile, TextFilesAreReadUpToABound)
     const auto cut = readTextFile(path);
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, QString(kMaxTextLength, u'a'));
+    // Nor is a three-byte one cut after two bytes, behind a two-byte letter:
+    // only the cut letter's bytes go.
+    TestFolder::write(path, "\xC3\xA9" + QByteArray(kMaxTextLength * 4 + 58, 'a') + "\xC3\xA9\xE2\x82\xAC" + "tail");
+    EXPECT_EQ(readTextFile(path), QStringLiteral("é") + QString(kMaxTextLength - 1, u'a'));
     EXPECT_FALSE(readTextFile(folder.path(QStringLiteral("missing.txt"))));
 
     ASSERT_TRUE(writeTextFile(path, QStringLiteral("Živjo")));
