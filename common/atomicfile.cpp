@@ -1,8 +1,10 @@
 #include "common/atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -193,6 +195,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (!out.ok && error)
         *error = out.error;
     return out.ok;
+}
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir folder = info.absoluteDir();
+    static const QRegularExpression side(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    for (const QString& entry : folder.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (side.match(entry.mid(name.size())).hasMatch())
+            QFile::remove(folder.filePath(entry));
 }
 
 int atomicWriteCount() { return g_writes.load(); }

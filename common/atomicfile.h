@@ -31,6 +31,13 @@ WriteOutcome writeFile(const QString& path, const QByteArray& bytes, IfExists if
 // writeFile(path, bytes, IfExists::Replace).ok.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// A replacement links the finished file under a side name
+// ("<name>.XXXXXX") and renames that over the old file: a process killed
+// between the two steps leaves the side name behind. This removes such
+// leftovers of `path`; only for a writer holding the folder's lock, so that
+// no other writer of the file is between its two steps.
+void removeLeftovers(const QString& path);
+
 // How many files this process has written through here: every one costs a
 // disk sync, so tests use this to keep writes off hot paths.
 int atomicWriteCount();

@@ -300,8 +300,11 @@ bool SettingsEdit::commit(QString* error)
     if (file.exists && view(file.bytes) == text)
         return true;
     QString why;
-    if (writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), &why))
+    if (writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), &why)) {
+        // Under the lock: what a writer killed mid-replacement left goes.
+        removeLeftovers(path_);
         return true;
+    }
     return fail(why, true);
 }
 

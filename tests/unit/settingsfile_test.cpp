@@ -245,8 +245,14 @@ TEST(SettingsEdit, KilledWriterLeavesAWholeFile)
         const SettingsFile f(path);
         EXPECT_EQ(f.readInt("Keep", "value", 0), 1);
     }
-    // A killed write leaves no temporary file behind.
-    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.cfg"});
+    // The next write clears what a write killed between linking its side
+    // name and renaming it over the file can leave, and nothing else.
+    TestFolder::write(t.path("a.cfg.Zz9Zz9"), "a side name left by a kill");
+    for (const char* other : {"a.cfg.bak", "b.cfg.Ab12Cd", "a.cfg.Ab12Cd.png"})
+        TestFolder::write(t.path(other), "not ours to remove");
+    ASSERT_TRUE(SettingsEdit(path).setInt("Keep", "after", 1).commit());
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"a.cfg", "a.cfg.Ab12Cd.png", "a.cfg.bak", "b.cfg.Ab12Cd"}));
 }
 
 TEST(SettingsFolder, FollowsXdgDataHomeAndSurvivesAFileInTheWay)
