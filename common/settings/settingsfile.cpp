@@ -257,22 +257,29 @@ SettingsEdit& SettingsEdit::set(const ColourKey& k, quint32 value)
     return setInt(k.section, k.key, int(value & 0xFFFFFF));
 }
 
+bool SettingsEdit::applyToHeld() const
+{
+    HeldFiles& h = held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    const auto it = h.docs.find(heldName(path_));
+    if (it == h.docs.end())
+        return false;
+    ini::Document doc = it->second;
+    bool ok = true;
+    for (const Change& c : changes_)
+        ok = ok && doc.set(c.section, c.key, c.value);
+    if (ok)
+        it->second = std::move(doc);
+    return true;
+}
+
+bool SettingsEdit::commitInMemory() { return applyToHeld() || commit(); }
+
 bool SettingsEdit::commit(QString* error)
 {
     // The copy in memory takes the change first: it holds what the program
     // uses, whatever the disk does.
-    {
-        HeldFiles& h = held();
-        std::lock_guard<std::mutex> lock(h.mutex);
-        if (const auto it = h.docs.find(heldName(path_)); it != h.docs.end()) {
-            ini::Document doc = it->second;
-            bool ok = true;
-            for (const Change& c : changes_)
-                ok = ok && doc.set(c.section, c.key, c.value);
-            if (ok)
-                it->second = std::move(doc);
-        }
-    }
+    applyToHeld();
     const auto fail = [&](const QString& why, bool settingsFailure) {
         if (error)
             *error = why;

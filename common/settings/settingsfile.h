@@ -113,8 +113,15 @@ public:
     // in this format); without it a failed write is a settings failure, for
     // the one notice of reportSettingsFailure.
     bool commit(QString* error = nullptr);
+    // Applies the batch to the copy held in memory only (see holdInMemory):
+    // for a value that changes many times in a row, a slider being dragged,
+    // which reaches the disk once it settles (restoreHeldCopy). A file that
+    // is not held is committed at once instead.
+    bool commitInMemory();
 
 private:
+    // Applies the batch to the held copy; false when the file is not held.
+    bool applyToHeld() const;
     struct Change {
         std::string section, key, value;
     };

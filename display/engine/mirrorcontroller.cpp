@@ -2,6 +2,7 @@
 
 #include "display/engine/focus.h"
 #include "display/settings/mirovexsettings.h"
+#include "display/settings/settingsmodel.h"
 #include "common/picture/decode.h"
 #include "platform/monitors.h"
 
@@ -73,11 +74,9 @@ MirrorController::MirrorController()
         }
         return &systemPicture_;
     });
-    zoomSave_ = new QTimer(this);
-    zoomSave_->setSingleShot(true);
-    // Longer than a held key's first repeat, so a held key writes once.
-    zoomSave_->setInterval(800);
-    connect(zoomSave_, &QTimer::timeout, this, &MirrorController::saveFocusPosition);
+    // The cursor, the focus size and the inversion follow the settings,
+    // whichever window changed them.
+    connect(&settings::model(), &settings::Model::changed, this, &MirrorController::settingChanged);
     loop_->setPointer([this] {
         // On a Wayland desktop the X server knows the pointer only over X
         // windows: the stream's cursor data knows it everywhere.
@@ -170,8 +169,8 @@ void MirrorController::zoomTo(int position)
     if (position == loop_->focusPosition())
         return;
     loop_->setFocusPosition(position);
-    zoomPending_ = true;
-    zoomSave_->start();
+    // A run of zoom keys or a dragged slider is written once it settles.
+    settings::model().set(settings::key::opKrizValue, position, settings::Model::Store::WhenSettled);
 }
 
 void MirrorController::zoomIn() { zoomTo(focus::zoomIn(loop_->focusPosition(), focusDisplay().size())); }
@@ -180,13 +179,23 @@ void MirrorController::zoomOut() { zoomTo(focus::zoomOut(loop_->focusPosition(),
 
 void MirrorController::zoomToPosition(int position) { zoomTo(focus::clampPosition(position, focusDisplay().size())); }
 
-bool MirrorController::saveFocusPosition()
+void MirrorController::saveFocusPosition() { settings::model().settle(); }
+
+void MirrorController::settingChanged(const QString& name)
 {
-    if (!zoomPending_)
-        return true;
-    zoomSave_->stop();
-    zoomPending_ = false;
-    return writeSetting(settings::mainFilePath(), settings::key::opKrizValue, loop_->focusPosition());
+    using settings::isKey;
+    namespace key = settings::key;
+    if (isKey(name, key::opKrizValue)) {
+        const int position = focus::clampPosition(settings::model().value(key::opKrizValue), focusDisplay().size());
+        if (position != loop_->focusPosition())
+            loop_->setFocusPosition(position);
+    } else if (isKey(name, key::on2C)) {
+        loop_->setInvert(settings::model().value(key::on2C));
+    } else if (isKey(name, key::cursorCurrent) || isKey(name, key::animation) || isKey(name, key::opPikaValue) ||
+               isKey(name, key::opSencaValue) || isKey(name, key::opKrizVelikosr) || isKey(name, key::dynamicCursor) ||
+               isKey(name, key::selectDotColor) || isKey(name, key::selectCrossColor)) {
+        reloadCursor();
+    }
 }
 
 void MirrorController::changeCursor(const std::function<void(cursor::Style&)>& change)
@@ -199,13 +208,13 @@ void MirrorController::changeCursor(const std::function<void(cursor::Style&)>& c
 void MirrorController::setCursorKind(cursor::Kind kind)
 {
     changeCursor([&](cursor::Style& s) { s.kind = kind; });
-    writeSetting(settings::mainFilePath(), settings::key::cursorCurrent, int(kind));
+    settings::model().set(settings::key::cursorCurrent, int(kind));
 }
 
 void MirrorController::toggleRing()
 {
     changeCursor([](cursor::Style& s) { s.ring = !s.ring; });
-    writeSetting(settings::mainFilePath(), settings::key::animation, loop_->cursorStyle().ring);
+    settings::model().set(settings::key::animation, loop_->cursorStyle().ring);
 }
 
 void MirrorController::toggleHideCursor()
@@ -333,7 +342,7 @@ void MirrorController::chooseDesktop()
 void MirrorController::setInvert(bool on)
 {
     loop_->setInvert(on);
-    writeSetting(settings::mainFilePath(), settings::key::on2C, on);
+    settings::model().set(settings::key::on2C, on);
 }
 
 int MirrorController::primaryWidth() const { return platform::primaryRoot().width(); }

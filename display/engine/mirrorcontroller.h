@@ -57,9 +57,8 @@ public:
     int focusPosition() const { return loop_->focusPosition(); }
     // The display Focus magnifies: the primary, on the root.
     QRect focusDisplay() const;
-    // Writes a zoom position that is still waiting; true when nothing waits
-    // or it was written.
-    bool saveFocusPosition();
+    // Writes a zoom position that is still waiting to settle.
+    void saveFocusPosition();
 
     // The cursor on the target display. The kind and the ring are stored
     // at once; hiding is not stored.
@@ -174,6 +173,8 @@ private:
     // `always`.
     void showEditorPicture(bool always);
     void changeCursor(const std::function<void(cursor::Style&)>& change);
+    // A setting changed, here or in another window.
+    void settingChanged(const QString& name);
     void zoomTo(int position);
     void changeEffects(const std::function<void(fx::EffectState&)>& change);
     // Flips one of the four stored switches and writes it.
@@ -199,8 +200,6 @@ private:
     platform::SystemCursor systemCursor_;
     cursor::SystemPicture systemPicture_;
     quint32 systemSerial_ = 0;
-    QTimer* zoomSave_ = nullptr;
-    bool zoomPending_ = false;
     int clipboardShown_ = 0;
     SlideshowHooks slideshow_;
     EditorHooks editor_;

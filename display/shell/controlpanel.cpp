@@ -9,6 +9,7 @@
 #include "display/selection/areaselection.h"
 #include "display/selection/windowpicker.h"
 #include "display/settings/mirovexsettings.h"
+#include "display/settings/settingsmodel.h"
 #include "display/shell/hotkeyeditor.h"
 #include "display/shell/mainform.h"
 #include "display/shell/startcontroller.h"
@@ -37,6 +38,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +47,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -256,13 +260,8 @@ TFoptions::TFoptions(StartController& shell)
     QImage picture;
     if (readObjectFile(homePictureFile(), homeSchema(), stored))
         picture = picture::decodeFile(QByteArray::fromStdString(stored.png));
-    panelImgColour_ = file.read(settings::key::panelImgColor);
     if (!picture.isNull())
         showHomePicture(picture);
-    cursorKind_ = file.read(settings::key::cursorCurrent);
-    dynamicCursor_ = file.read(settings::key::dynamicCursor);
-    dotColour_ = file.read(settings::key::selectDotColor);
-    crossColour_ = file.read(settings::key::selectCrossColor);
     const QList<platform::Monitor> monitors = platform::monitors();
     sourceIndex_ = 0; // the primary is listed first
     writeSetting(settings::mainFilePath(), settings::key::sourceMonitor, sourceIndex_);
@@ -271,7 +270,9 @@ TFoptions::TFoptions(StartController& shell)
     showPage(Page::Home);
     marked_ = panel::markerCaption(0, 0);
     placeMarker();
-    showCursorBoxes(cursorKind_);
+    showCursorBoxes();
+    // What another window or a hotkey changes, the panel shows.
+    connect(&settings::model(), &settings::Model::changed, this, &TFoptions::settingChanged);
     const QRect bar = shell_.toolbar().displayRoot();
     if (!bar.isEmpty())
         move(bar.left() + (bar.width() - width()) / 2, bar.top() + std::max(0, (bar.height() - height()) / 2));
@@ -504,9 +505,9 @@ void TFoptions::selectColour(panel::ColourButton which)
     const QString state = settingsPath(QStringLiteral("colorx.cld"));
     if (QFile::exists(state))
         dialog.load(state);
-    const quint32 current = which == panel::ColourButton::Dot     ? dotColour_
-                            : which == panel::ColourButton::Cross ? crossColour_
-                                                                  : panelImgColour_;
+    const quint32 current = which == panel::ColourButton::Dot     ? dotColour()
+                            : which == panel::ColourButton::Cross ? crossColour()
+                                                                  : settings::model().value(settings::key::panelImgColor);
     dialog.setColor(bgr(current));
     std::optional<quint32> chosen;
     if (const std::optional<QColor> c = dialog.choose(this)) {
@@ -514,31 +515,45 @@ void TFoptions::selectColour(panel::ColourButton which)
         dialog.save(state);
     }
     const panel::ColourOutcome out = panel::colourOutcome(which, chosen, current);
-    {
-        SettingsEdit edit(settings::mainFilePath());
-        for (const auto& [key, value] : out.writes)
-            edit.set(key, value);
-        edit.commit();
-    }
-    if (!out.apply)
-        return;
-    switch (which) {
-    case panel::ColourButton::Background:
-        panelImgColour_ = *out.apply;
+    // The cursor and the buttons follow the settings; the home page shows
+    // the background chosen here.
+    for (const auto& [key, value] : out.writes)
+        settings::model().set(key, value);
+    if (out.apply && which == panel::ColourButton::Background) {
         fillHome(*out.apply);
         showPage(Page::Home);
-        break;
-    case panel::ColourButton::Dot:
-        dotColour_ = *out.apply;
-        dotColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(dotColour_).name()));
-        shell_.mirror().reloadCursor();
-        break;
-    case panel::ColourButton::Cross:
-        crossColour_ = *out.apply;
-        crossColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(crossColour_).name()));
-        shell_.mirror().reloadCursor();
-        break;
     }
+}
+
+quint32 TFoptions::dotColour() const { return settings::model().value(settings::key::selectDotColor); }
+quint32 TFoptions::crossColour() const { return settings::model().value(settings::key::selectCrossColor); }
+
+void TFoptions::settingChanged(const QString& name)
+{
+    using settings::isKey;
+    namespace key = settings::key;
+    if (isKey(name, key::cursorCurrent) || isKey(name, key::dynamicCursor) || isKey(name, key::selectDotColor) ||
+        isKey(name, key::selectCrossColor)) {
+        showCursorBoxes();
+    } else if (isKey(name, key::opKrizValue)) {
+        showFocusSize(settings::model().value(key::opKrizValue));
+    } else {
+        for (const auto& [k, slider] : sizeSliders_)
+            if (isKey(name, *k)) {
+                const QSignalBlocker quiet(slider);
+                slider->setValue(settings::model().value(*k));
+            }
+    }
+}
+
+void TFoptions::showFocusSize(int position)
+{
+    if (auto* slider = findChild<QSlider*>(QStringLiteral("Focus Area Size"))) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(position);
+    }
+    // The label shows the position in tens.
+    focusValue_->setText(QString::number(position / 10));
 }
 
 // ---- On Start --------------------------------------------------------------
@@ -596,27 +611,28 @@ QWidget* TFoptions::buildView()
     focusSize->setRange(focus::kLeast, focus::mostPosition(primary));
     focusSize->setSingleStep(focus::kStep);
     focusSize->setPageStep(focus::kStep);
-    focusSize->setValue(m.focusPosition());
-    focusValue_ = addText(w, QString::number(m.focusPosition()), QRect(525, 72, 80, 24));
+    focusValue_ = addText(w, QString(), QRect(525, 72, 80, 24));
+    focusValue_->setObjectName(QStringLiteral("focusValue"));
+    showFocusSize(m.focusPosition());
     connect(focusSize, &QSlider::valueChanged, this, [this, &m](int v) {
-        focusValue_->setText(QString::number(v));
-        if (!updating_)
-            m.zoomToPosition(v);
+        focusValue_->setText(QString::number(v / 10));
+        m.zoomToPosition(v);
     });
+    // A drag is written once, when it ends.
+    connect(focusSize, &QSlider::sliderReleased, this, [] { settings::model().settle(); });
 
     const auto sizeSlider = [&](const QString& caption, const IntKey& key, int y) {
         addText(w, caption, QRect(40, y, 200, 24));
         auto* s = new QSlider(Qt::Horizontal, w);
         s->setObjectName(caption);
+        sizeSliders_.push_back({&key, s});
         s->setGeometry(250, y, 260, 24);
         s->setRange(key.min, key.max);
-        s->setValue(SettingsFile(settings::mainFilePath()).read(key));
-        connect(s, &QSlider::valueChanged, this, [this, key, &m](int v) {
-            if (updating_)
-                return;
-            writeSetting(settings::mainFilePath(), key, v);
-            m.reloadCursor();
-        });
+        s->setValue(settings::model().value(key));
+        // The cursor follows every step; the file once the value settles.
+        connect(s, &QSlider::valueChanged, this,
+                [key](int v) { settings::model().set(key, v, settings::Model::Store::WhenSettled); });
+        connect(s, &QSlider::sliderReleased, this, [] { settings::model().settle(); });
     };
     addSwitch(w, QStringLiteral("Show Cross Cursor"), QPoint(40, 120), [this](bool on) { cursorBox(1, on); });
     sizeSlider(QStringLiteral("Cross Cursor Size"), settings::key::opKrizVelikosr, 155);
@@ -624,16 +640,12 @@ QWidget* TFoptions::buildView()
                                    [this] { selectColour(panel::ColourButton::Cross); });
     crossColourButton_->setObjectName(QStringLiteral("crossColour"));
     crossColourButton_->setGeometry(530, 150, 110, 30);
-    crossColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(crossColour_).name()));
     addSwitch(w, QStringLiteral("Show Arrow Cursor"), QPoint(40, 200), [this](bool on) { cursorBox(2, on); });
     addSwitch(w, QStringLiteral("Show Dot Cursor"), QPoint(40, 250), [this](bool on) { cursorBox(0, on); });
     sizeSlider(QStringLiteral("Dot Size"), settings::key::opPikaValue, 285);
     sizeSlider(QStringLiteral("Higlight Size"), settings::key::opSencaValue, 320);
-    addSwitch(w, QStringLiteral("Dynamic Dot Cursor Size"), QPoint(40, 355), [this, &m](bool on) {
-        dynamicCursor_ = on;
-        writeSetting(settings::mainFilePath(), settings::key::dynamicCursor, on);
-        m.reloadCursor();
-    });
+    addSwitch(w, QStringLiteral("Dynamic Dot Cursor Size"), QPoint(40, 355),
+              [](bool on) { settings::model().set(settings::key::dynamicCursor, on); });
     dotColourButton_ = addButton(w, QStringLiteral("Select Color"), [this] { selectColour(panel::ColourButton::Dot); });
     dotColourButton_->setObjectName(QStringLiteral("dotColour"));
     dotColourButton_->setGeometry(530, 280, 110, 30);
@@ -644,20 +656,22 @@ void TFoptions::cursorBox(int kind, bool checked)
 {
     // Clearing the checked box leaves no custom cursor.
     const int now = checked ? kind : 3;
-    cursorKind_ = now;
     shell_.mirror().setCursorKind(cursor::Kind(now));
-    showCursorBoxes(now);
+    // Shown again also when nothing changed: the box clicked must show the
+    // kind there is.
+    showCursorBoxes();
 }
 
-void TFoptions::showCursorBoxes(int kind)
+void TFoptions::showCursorBoxes()
 {
+    const int kind = settings::model().value(settings::key::cursorCurrent);
     updating_ = true;
     box(Page::View, QStringLiteral("Show Dot Cursor"))->setChecked(kind == 0);
     box(Page::View, QStringLiteral("Show Cross Cursor"))->setChecked(kind == 1);
     box(Page::View, QStringLiteral("Show Arrow Cursor"))->setChecked(kind == 2);
-    box(Page::View, QStringLiteral("Dynamic Dot Cursor Size"))->setChecked(dynamicCursor_);
-    dotColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(dotColour_).name()));
-    crossColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(crossColour_).name()));
+    box(Page::View, QStringLiteral("Dynamic Dot Cursor Size"))->setChecked(settings::model().value(settings::key::dynamicCursor));
+    dotColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(dotColour()).name()));
+    crossColourButton_->setStyleSheet(QStringLiteral("background: %1").arg(bgr(crossColour()).name()));
     updating_ = false;
 }
 
@@ -982,10 +996,7 @@ void TFoptions::activated()
         firstActivation_ = false;
         if (!pageAsked_)
             showPage(Page::Home);
-        cursorKind_ = file.read(settings::key::cursorCurrent);
-        panelImgColour_ = file.read(settings::key::panelImgColor);
-        dynamicCursor_ = file.read(settings::key::dynamicCursor);
-        showCursorBoxes(cursorKind_);
+        showCursorBoxes();
     }
     QList<QRect> displays;
     for (const platform::Monitor& m : list)
@@ -1031,14 +1042,9 @@ bool TFoptions::event(QEvent* event)
 void TFoptions::writeClosingKeys()
 {
     const QPoint at = platform::desktopFrame().fromRoot(pos());
-    SettingsEdit(settings::mainFilePath())
-        .set(settings::key::cursorCurrent, cursorKind_)
-        .set(settings::key::on2C, shell_.mirror().invert())
-        .set(settings::key::optX, at.x())
-        .set(settings::key::optY, at.y())
-        .set(settings::key::panelImgColor, panelImgColour_)
-        .set(settings::key::dynamicCursor, dynamicCursor_)
-        .commit();
+    // Only the panel's own place: every setting it shows lives in the
+    // settings, written when it changed.
+    SettingsEdit(settings::mainFilePath()).set(settings::key::optX, at.x()).set(settings::key::optY, at.y()).commit();
 }
 
 void TFoptions::closeEvent(QCloseEvent* event)
@@ -1046,8 +1052,8 @@ void TFoptions::closeEvent(QCloseEvent* event)
     // A failed write keeps the old file; nothing else depends on it.
     shell_.colorDialog().save(settingsPath(QStringLiteral("color.cld")));
     readPosition_ = true;
+    settings::model().settle();
     writeClosingKeys();
-    shell_.mirror().reloadCursor();
     shell_.toolbar().saveAllSettings();
     shell_.toolbar().setBringToFrontAllowed(false);
     QWidget::closeEvent(event);

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -80,8 +83,8 @@ public:
     void selectImage();
     void selectColour(panel::ColourButton which);
     QImage homePicture() const { return home_; }
-    quint32 dotColour() const { return dotColour_; }
-    quint32 crossColour() const { return crossColour_; }
+    quint32 dotColour() const;
+    quint32 crossColour() const;
     // The file "Select Image" reads; the open dialog by default. Empty:
     // cancelled.
     void setImageChooser(std::function<QString()> chooser) { chooseImage_ = std::move(chooser); }
@@ -130,7 +133,12 @@ private:
     void updateWarning();
     void startupBox(int box, bool checked);
     void cursorBox(int kind, bool checked);
-    void showCursorBoxes(int kind);
+    // The cursor page's boxes and colours as the settings have them.
+    void showCursorBoxes();
+    // The focus slider and its label (the position in tens).
+    void showFocusSize(int position);
+    // A setting changed, in this window or another.
+    void settingChanged(const QString& name);
     void writeClosingKeys();
     void endDetect();
     void question(const QString& text, bool& yes);
@@ -150,6 +158,8 @@ private:
     QString marked_;
     QLabel* warning_ = nullptr;
     QLabel* focusValue_ = nullptr;
+    // The cursor size sliders and the keys they show.
+    std::vector<std::pair<const IntKey*, QSlider*>> sizeSliders_;
     QScrollArea* hotkeyScroll_ = nullptr;
     std::array<QPushButton*, 5> displayButtons_{};
     QPushButton* dotColourButton_ = nullptr;
@@ -160,11 +170,6 @@ private:
 
     int sourceIndex_ = 0;
     int targetIndex_ = 0;
-    quint32 panelImgColour_ = 0;
-    quint32 dotColour_ = 255;
-    quint32 crossColour_ = 255;
-    bool dynamicCursor_ = false;
-    int cursorKind_ = 0;
     bool firstActivation_ = true;
     bool readPosition_ = true;
     bool awayShown_ = false;

@@ -19,6 +19,17 @@ bool xdotool(const QStringList& args)
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+bool xdotoolLive(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.waitForFinished(5) && p.state() != QProcess::NotRunning && !waited.hasExpired(10000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 QString programOutput(const QString& program, const QStringList& args)
 {
     QProcess p;

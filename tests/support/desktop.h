@@ -13,6 +13,9 @@ namespace mirovex::test {
 
 // Runs xdotool with the arguments; true when it ran and succeeded.
 bool xdotool(const QStringList& args);
+// The same while this process goes on handling its events, so each step of
+// a slow drag arrives as it happens, not all at once afterwards.
+bool xdotoolLive(const QStringList& args);
 // What a program (xprop, xdotool, ...) prints on its standard output.
 QString programOutput(const QString& program, const QStringList& args);
 // A left-button drag from `a` to `b` by way of their middle, in root pixels.

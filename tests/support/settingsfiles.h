@@ -3,13 +3,22 @@
 // a reset leaves no stale settings and deletes nothing of the presenter's.
 #pragma once
 
+#include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/settings/settingsreset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace mirovex::test {
+
+// The settings file at `path` as the disk has it, not the program's copy.
+inline SettingsFile diskSettings(const QString& path)
+{
+    QFile f(path);
+    return SettingsFile::fromBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+}
 
 // The files in the settings folder whose names are not ours.
 inline QStringList foreignSettingsFiles()

@@ -14,6 +14,7 @@
 #include "display/selection/areaselection.h"
 #include "display/settings/hotkeyslots.h"
 #include "display/settings/mirovexsettings.h"
+#include "display/settings/settingsmodel.h"
 #include "display/shell/controlpanel.h"
 #include "display/shell/hotkeyeditor.h"
 #include "display/shell/hotkeyservice.h"
@@ -26,6 +27,7 @@
 #include "common/ui/dialogs.h"
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
+#include "tests/support/filewatch.h"
 #include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
 
@@ -42,6 +44,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -96,6 +99,8 @@ private slots:
     void startupBoxesWriteAtOnce();
     void viewPageSteersTheCursorAndFocus();
     void closingWritesTheKeysAndComesBackInPlace();
+    void settingsChangedElsewhereAreShownAndKept();
+    void aDragIsWrittenOnce();
     void draggedByTheBackground();
     void displayPage();
     void detectDisplaysLabelsEachDisplay();
@@ -277,7 +282,7 @@ void ControlPanelTest::viewPageSteersTheCursorAndFocus()
     QCOMPARE(focusSize->maximum(), m_monitors[0].root.width() / 2 - 32);
     focusSize->setValue(focusSize->maximum());
     QCOMPARE(m.focusPosition(), focusSize->maximum());
-    QVERIFY(m.saveFocusPosition());
+    m.saveFocusPosition();
     QCOMPARE(readInt("Options", "opKrizValue"), focusSize->maximum());
 
     // The dot colour: OK takes the colour, Cancel keeps it; both write it.
@@ -286,10 +291,85 @@ void ControlPanelTest::viewPageSteersTheCursorAndFocus()
     QCOMPARE(readInt("Options", "SelectDotColor"), 0x00FF00);
     QCOMPARE(m.cursorStyle().dotColour, 0x00FF00u);
     QVERIFY(QFile::exists(settingsPath(QStringLiteral("colorx.cld"))));
+    // Changed by another window: the panel keeps no copy to write back.
     m_colour.reset();
-    SettingsEdit(mainFile()).setInt("Options", "SelectDotColor", 7).commit();
+    settings::model().set(settings::key::selectDotColor, 7);
+    QCOMPARE(m.cursorStyle().dotColour, 7u);
     panel().findChild<QPushButton*>(QStringLiteral("dotColour"))->click();
-    QCOMPARE(readInt("Options", "SelectDotColor"), 0x00FF00);
+    QCOMPARE(readInt("Options", "SelectDotColor"), 7);
+}
+
+// A setting changed outside the panel (the toolbar's menu, the zoom keys) is
+// what the panel shows, and closing the panel never writes an old value back.
+void ControlPanelTest::settingsChangedElsewhereAreShownAndKept()
+{
+    openPanel();
+    panel().openOn(Page::View);
+    MirrorController& m = m_start->mirror();
+    QVERIFY(panel().box(Page::View, QStringLiteral("Show Dot Cursor"))->isChecked());
+    QAction* cross = nullptr;
+    for (QAction* a : m_start->toolbar().optionsMenu()->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Cross Cursor"))
+            cross = a;
+    QVERIFY(cross);
+    cross->trigger();
+    QVERIFY(panel().box(Page::View, QStringLiteral("Show Cross Cursor"))->isChecked());
+    panel().close();
+    QCOMPARE(m.cursorStyle().kind, cursor::Kind::Cross);
+    QCOMPARE(test::diskSettings(mainFile()).readInt("Cursor", "Current", -1), 1);
+
+    // Four zoom keys: the slider and its label (the position in tens) follow.
+    openPanel();
+    panel().openOn(Page::View);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(m_start->runCommand(QStringLiteral("focus-smaller")));
+    QSlider* focusSize = panel().slider(QStringLiteral("Focus Area Size"));
+    QCOMPARE(focusSize->value(), m.focusPosition());
+    QCOMPARE(panel().findChild<QLabel*>(QStringLiteral("focusValue"))->text(), QString::number(m.focusPosition() / 10));
+    // The slider moved from here starts from where the keys left Focus.
+    focusSize->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(m.focusPosition(), focusSize->value());
+}
+
+// A slider dragged by the presenter is written once, when the drag ends,
+// not on every step of it.
+void ControlPanelTest::aDragIsWrittenOnce()
+{
+    openPanel();
+    panel().openOn(Page::View);
+    QSlider* dot = panel().slider(QStringLiteral("Dot Size"));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel()));
+    QStyleOptionSlider option;
+    option.initFrom(dot);
+    option.orientation = dot->orientation();
+    option.minimum = dot->minimum();
+    option.maximum = dot->maximum();
+    option.sliderPosition = dot->value();
+    option.sliderValue = dot->value();
+    const QRect handle = dot->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, dot);
+    const QPoint from = dot->mapToGlobal(handle.center());
+    test::FileReplacements replaced(QFileInfo(mainFile()).absolutePath(), QStringLiteral("MirovexA.cfg"));
+    QStringList drag{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    // As a hand drags: one step every 30 ms.
+    for (int i = 1; i <= 20; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mousemove")
+             << QString::number(from.x() + 6 * i) << QString::number(from.y());
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    const int before = dot->value();
+    const int dotSize = m_start->mirror().cursorStyle().dotSize;
+    int steps = 0;
+    QObject counting; // the count ends with this test
+    connect(dot, &QSlider::valueChanged, &counting, [&steps] { ++steps; });
+    QVERIFY(test::xdotoolLive(drag));
+    QVERIFY(waitUntil([&] { return dot->value() > before && !dot->isSliderDown(); }, 5000));
+    QVERIFY2(steps > 5, qPrintable(QString::number(steps))); // a drag, not a jump
+    QVERIFY(waitUntil([&] { return replaced.count() >= 1; }, 5000));
+    // The release wrote it; nothing waits to be written any more.
+    settings::model().settle();
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(test::diskSettings(mainFile()).readInt("Options", "opPikaValue", -1), dot->value());
+    QVERIFY(m_start->mirror().cursorStyle().dotSize != dotSize);
 }
 
 void ControlPanelTest::closingWritesTheKeysAndComesBackInPlace()

@@ -368,7 +368,11 @@ void HotkeysTest::aHeldFocusKeyRepeatsAndIsWrittenOnceItStops()
     start();
     MirrorController& m = m_start->mirror();
     const int before = m.focusPosition();
-    const auto stored = [] { return SettingsFile(settings::mainFilePath()).raw("Options", "opKrizValue"); };
+    // On the disk, not the program's copy.
+    const auto stored = [] {
+        QFile f(settings::mainFilePath());
+        return SettingsFile::fromBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).raw("Options", "opKrizValue");
+    };
     QVERIFY(!stored().has_value());
     focusOtherWindow();
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+Down")}));
