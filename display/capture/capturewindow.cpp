@@ -137,7 +137,7 @@ void TFsave::captureNow()
         return;
     if (!mirror_.target().isVisible())
         return;
-    const QImage shown = mirror_.target().displayedPicture();
+    const QImage shown = mirror_.target().audienceSees();
     if (shown.isNull()) {
         ui::ask({QStringLiteral("Mirovex"), QStringLiteral("Error 915"), QMessageBox::Critical}, this);
         return;

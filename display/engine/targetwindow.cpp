@@ -366,6 +366,15 @@ QImage TFmonitor::displayedPicture() const
     return {};
 }
 
+QImage TFmonitor::audienceSees() const
+{
+    QImage shown = displayedPicture();
+    // The idle panel, or a view with nothing in it yet: drawn as it is.
+    if (shown.isNull() && isVisible() && stack_->currentWidget())
+        shown = stack_->currentWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown;
+}
+
 void TFmonitor::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu menu(this);

@@ -144,6 +144,10 @@ public:
     // or the picture view's picture, whichever is shown. Null when neither
     // holds one.
     QImage displayedPicture() const;
+    // What the audience sees, whatever the view: the displayed picture, or
+    // the view as it is drawn (the idle panel). Null when the window is
+    // hidden.
+    QImage audienceSees() const;
     PictureView* pictureView() const { return picture_; }
     // The slideshow's own view, and what it shows; the slideshow makes it.
     void setSlideView(QWidget* view, std::function<QImage()> shown);

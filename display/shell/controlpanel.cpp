@@ -361,10 +361,9 @@ QWidget* TFoptions::buildHome()
     };
     const std::vector<Item> items{
         {"Select area", [&area] { area.selectDesktopArea(); }},
-        {"Selected area", [&m, &area] {
-             if (!(m.session().source() == SourceKind::Desktop && m.session().trayHint() != 1))
-                 area.previouslySelected();
-         }},
+        // Nothing to do only while the stored area itself is what is shown;
+        // a new selection is another source.
+        {"Selected area", [&area] { area.previouslySelected(); }},
         {"Desktop", [&m] { m.chooseDesktop(); }},
         {"Draw", [this] {
              close();

@@ -65,7 +65,10 @@ QString detectLabel(int index, int primary, int target)
 QString markerCaption(int sourceKind, int trayHint)
 {
     switch (sourceKind) {
-    case 2: return trayHint == 1 ? QStringLiteral("Desktop") : QStringLiteral("Selected area");
+    case 2:
+        // The whole desktop, a new selection, or the stored area.
+        return trayHint == 1 ? QStringLiteral("Desktop")
+                             : trayHint == 2 ? QStringLiteral("Select area") : QStringLiteral("Selected area");
     case 3: return QStringLiteral("Window area");
     case 4: return QStringLiteral("Clipboard");
     case 5: return QStringLiteral("Slide Show");

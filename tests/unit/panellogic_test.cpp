@@ -103,7 +103,7 @@ TEST(PanelMarker, FollowsTheSource)
         int kind, hint;
         const char* want;
     } rows[] = {
-        {0, 0, "Stop projection"},  {2, 1, "Desktop"},   {2, 2, "Selected area"}, {2, 110, "Selected area"},
+        {0, 0, "Stop projection"},  {2, 1, "Desktop"},   {2, 2, "Select area"}, {2, 110, "Selected area"},
         {3, 3, "Window area"},      {4, 400, "Clipboard"}, {5, 5, "Slide Show"},  {8, 800, "Focus"},
         {20, 0, "Draw"},            {1002, 0, "Vidizizu"}, {77, 0, "Stop projection"},
     };

@@ -54,6 +54,7 @@ private slots:
     void aFolderThatCannotBeWritten();
     void startArmsAndStops();
     void theDiskRefusesTheCapture();
+    void theIdlePanelIsCapturedAsShown();
 
 private:
     QString capture();
@@ -252,6 +253,19 @@ void CaptureWindowTest::startArmsAndStops()
     m_window->startOrStop();
     QVERIFY(!m_window->armed());
     QCOMPARE(calls, (QStringList{QStringLiteral("arm Ctrl+F11"), QStringLiteral("disarm Ctrl+F11")}));
+}
+
+// With nothing presented the target shows its idle panel: the capture key
+// saves that picture, as the audience sees it, and no error.
+void CaptureWindowTest::theIdlePanelIsCapturedAsShown()
+{
+    m_ctl->session().stopProjection();
+    QVERIFY(m_ctl->target().isVisible());
+    const QString path = capture();
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('|'))));
+    QVERIFY(!path.isEmpty());
+    const QImage saved = picture::readPictureFile(path);
+    QCOMPARE(saved.size(), m_ctl->target().size());
 }
 
 // A full disk: one message that names the file and says why, no file of the

@@ -782,6 +782,20 @@ void ControlPanelTest::selectAreaAndCaptureFromThePanel()
     QVERIFY2(waitUntil([&] { return panel().isVisible() && panel().geometry() == was; }, 5000),
              qPrintable(QStringLiteral("%1,%2 want %3,%4").arg(panel().geometry().x()).arg(panel().geometry().y()).arg(was.x()).arg(was.y())));
 
+    // After a new selection the marker is on "Select area", and "Selected
+    // area" goes back to the stored one.
+    MirrorController& m = m_start->mirror();
+    SettingsEdit(settingsPath(QStringLiteral("MirovexGR.cfg")))
+        .setInt("Options", "RxStart", 100).setInt("Options", "RxKonec", 500)
+        .setInt("Options", "RyStart", 100).setInt("Options", "RyKonec", 400).commit();
+    m.chooseArea(QRect(600, 300, 320, 200), 2);
+    QVERIFY(waitUntil([&] { return panel().markedSource() == QStringLiteral("Select area"); }, 5000));
+    panel().button(QStringLiteral("Selected area"))->click();
+    QCOMPARE(m.session().trayHint(), 110);
+    QCOMPARE(m.session().mirrorRect(), QRect(100, 100, 400, 300));
+    QVERIFY(waitUntil([&] { return panel().markedSource() == QStringLiteral("Selected area"); }, 5000));
+    m.session().stopProjection();
+
     // The capture window takes the panel's place; closing it brings it back.
     panel().button(QStringLiteral("Capture"))->click();
     TFsave& capture = m_start->captureWindow();
