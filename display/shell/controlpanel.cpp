@@ -907,6 +907,17 @@ QWidget* TFoptions::buildToolbar()
         autoHide->setChecked(on);
         updating_ = false;
     });
+    // Switched by a hotkey or the toolbar's menu while the panel is open.
+    connect(&bar, &TMainForm::transparentChanged, this, [this](bool on) {
+        updating_ = true;
+        box(Page::Toolbar, QStringLiteral("Transparent Toolbar"))->setChecked(on);
+        updating_ = false;
+    });
+    connect(&bar, &TMainForm::shownChanged, this, [this](bool shown) {
+        updating_ = true;
+        box(Page::Toolbar, QStringLiteral("Show Toolbar"))->setChecked(shown);
+        updating_ = false;
+    });
     addButton(w, QStringLiteral("Find Toolbar"), [&bar] { bar.findToolbar(); })->setGeometry(40, 260, 180, 36);
     addButton(w, QStringLiteral("Default Position"), [&bar] { bar.moveToDefaultPosition(); })->setGeometry(40, 310, 180, 36);
     addText(w, QStringLiteral("Move the toolbar to the default (primary) screen."), QRect(240, 316, 400, 24));

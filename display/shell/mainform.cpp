@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+#include <vector>
+
 namespace mirovex {
 
 namespace {
@@ -211,13 +214,21 @@ void TMainForm::buildOptionsMenu()
     later(display, "Preview");
 
     QMenu* cursorMenu = popupMenu2_->addMenu(QStringLiteral("Cursor Options"));
-    // The cursor switches show no check marks: the control panel shows them.
     const struct {
         const char* caption;
         cursor::Kind kind;
     } kinds[] = {{"Dot Cursor", cursor::Kind::Dot}, {"Cross Cursor", cursor::Kind::Cross}, {"Arrow Cursor", cursor::Kind::System}};
-    for (const auto& k : kinds)
-        cursorMenu->addAction(QString::fromUtf8(k.caption), this, [this, kind = k.kind] { controller_.setCursorKind(kind); });
+    std::vector<std::pair<QAction*, cursor::Kind>> kindItems;
+    for (const auto& k : kinds) {
+        QAction* a = cursorMenu->addAction(QString::fromUtf8(k.caption), this, [this, kind = k.kind] { controller_.setCursorKind(kind); });
+        a->setCheckable(true);
+        kindItems.push_back({a, k.kind});
+    }
+    // The marks show the kind there is, whichever window chose it.
+    connect(cursorMenu, &QMenu::aboutToShow, this, [this, kindItems] {
+        for (const auto& [item, kind] : kindItems)
+            item->setChecked(controller_.cursorStyle().kind == kind);
+    });
     cursorMenu->addAction(QStringLiteral("Animation Around Cursor"), this, [this] { controller_.toggleRing(); });
     cursorMenu->addSeparator();
     cursorMenu->addAction(QStringLiteral("Hide Custom Cursor On Target Display"), this, [this] { controller_.toggleHideCursor(); });
@@ -369,9 +380,12 @@ void TMainForm::setShowSendButton(bool on)
 
 void TMainForm::setTransparent(bool on)
 {
+    const bool changed = on != transparent_;
     transparent_ = on;
     transparentItem_->setChecked(on);
     applyLook();
+    if (changed)
+        emit transparentChanged(on);
 }
 
 void TMainForm::applyLook()

@@ -124,6 +124,7 @@ public:
 signals:
     void shownChanged(bool shown);
     void autoHideChanged(bool on);
+    void transparentChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

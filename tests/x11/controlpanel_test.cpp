@@ -314,6 +314,15 @@ void ControlPanelTest::settingsChangedElsewhereAreShownAndKept()
     QVERIFY(cross);
     cross->trigger();
     QVERIFY(panel().box(Page::View, QStringLiteral("Show Cross Cursor"))->isChecked());
+    // The menu's marks show it too.
+    emit qobject_cast<QMenu*>(cross->parent())->aboutToShow();
+    QVERIFY(cross->isChecked());
+    // A toolbar option switched from the toolbar's menu while the panel is open.
+    QCheckBox* transparent = panel().box(Page::Toolbar, QStringLiteral("Transparent Toolbar"));
+    const bool wasTransparent = transparent->isChecked();
+    m_start->toolbar().action(QStringLiteral("Transparent Toolbar"))->trigger();
+    QCOMPARE(transparent->isChecked(), !wasTransparent);
+    m_start->toolbar().action(QStringLiteral("Transparent Toolbar"))->trigger();
     panel().close();
     QCOMPARE(m.cursorStyle().kind, cursor::Kind::Cross);
     QCOMPARE(test::diskSettings(mainFile()).readInt("Cursor", "Current", -1), 1);
