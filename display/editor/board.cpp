@@ -275,6 +275,15 @@ void Board::setSelecting(bool down)
     stateChanged();
 }
 
+QImage Board::shownPicture() const
+{
+    if (!selection_.active || selection_.snapshot.size() != picture_.size())
+        return picture_;
+    QImage shown = picture_.copy();
+    copyOutside(selection_.snapshot, shown, selection().intersected(shown.rect()));
+    return shown;
+}
+
 QRect Board::selection() const
 {
     if (!selection_.active)
@@ -390,15 +399,20 @@ bool Board::changePicture(const std::function<bool(QImage&)>& work, bool undoSte
     // The work gets a picture sharing the pixels, which it copies as it
     // first writes: whatever it leaves half done when it fails never reaches
     // the picture.
-    QImage result = picture_;
+    // Under a selection it works on the picture as the view shows it: what
+    // was drawn outside the rectangle never comes back through a command.
+    QImage result = shownPicture();
     if (!work(result) || result.isNull())
         return false;
     result = result.convertToFormat(QImage::Format_RGB32);
+    // Measured before the picture's buffer is handed to the undo steps,
+    // which may leave it empty: a picture put back at its own size keeps
+    // the selection.
+    const bool resized = result.size() != picture_.size();
     if (undoStep)
         undo_.push(picture_);
     else
         undo_.recycle(std::move(picture_));
-    const bool resized = result.size() != picture_.size();
     picture_ = std::move(result);
     // A selection's snapshot of another size no longer fits the picture.
     if (resized && selection_.active)

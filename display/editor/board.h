@@ -100,12 +100,16 @@ public:
     QRect selection() const;
     bool selectionDragging() const { return selection_.dragging; }
     const QImage& selectionSnapshot() const { return selection_.snapshot; }
+    // The picture as the view shows it: under a selection, the snapshot
+    // with the rectangle taken from the picture; otherwise the picture.
+    QImage shownPicture() const;
 
     // --- whole-picture commands: effects, flips, the adjustment dialogs
-    // Runs `work` on a copy of the picture and puts the result in its place,
-    // pushing an undo step first when `undoStep`; when `work` fails the
-    // picture stays as it was and no step is pushed. A result of another
-    // size ends a selection without copying back.
+    // Runs `work` on a copy of the picture as shown (shownPicture) and puts
+    // the result in its place, pushing an undo step first when `undoStep`;
+    // when `work` fails the picture stays as it was and no step is pushed.
+    // A result of the picture's size keeps a selection; one of another size
+    // ends it (nothing drawn outside the rectangle is in the result).
     bool changePicture(const std::function<bool(QImage&)>& work, bool undoStep);
     // A result made elsewhere (a dialog's) in place of the picture.
     bool putPicture(const QImage& picture, bool undoStep);

@@ -14,6 +14,17 @@ QSize startUnits(QSize picture)
     return QSize(std::max(1, roundEven(picture.width() / 10.0)), std::max(1, roundEven(picture.height() / 10.0)));
 }
 
+QSize reshapedUnits(QSize picture, QSize documentSize, QSize documentUnits)
+{
+    if (picture == documentSize)
+        return documentUnits;
+    if (picture.isEmpty())
+        return QSize(1, 1);
+    const int w = std::max(1, roundEven(picture.width() / 10.0));
+    const qint64 h = (qint64(picture.height()) * w + picture.width() - 1) / picture.width();
+    return QSize(w, std::max(1, int(h)));
+}
+
 QSize boardSize(QSize units, int level)
 {
     return QSize(units.width() * level, units.height() * level);

@@ -19,6 +19,12 @@ constexpr int kStartLevel = 10;
 // side, rounded (halves to even); never below 1, so that a picture under
 // ten pixels still has a board to be drawn on.
 QSize startUnits(QSize picture);
+// Zoom units after a command or an undo gave the picture another shape
+// ("Turn", Rotate with "Adjust Size"): the document's own units when it is
+// back at the size they were made for; otherwise a tenth of the width,
+// rounded, and the height in the picture's proportion, rounded up, so that
+// the board holds the whole picture at every level.
+QSize reshapedUnits(QSize picture, QSize documentSize, QSize documentUnits);
 // The board at a zoom level: level × units.
 QSize boardSize(QSize units, int level);
 // Picture width ÷ board width.

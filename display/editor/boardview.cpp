@@ -103,6 +103,7 @@ void PlacementPanel::mouseMoveEvent(QMouseEvent* e)
     const QPoint delta = mapToParent(p) - grab_;
     if (!edges_) {
         move(start_.topLeft() + delta);
+        emit changed();
         return;
     }
     QSize s = start_.size();
@@ -111,6 +112,7 @@ void PlacementPanel::mouseMoveEvent(QMouseEvent* e)
     if (edges_ & Qt::BottomEdge)
         s.setHeight(std::max(2 * kFrame + 1, s.height() + delta.y()));
     resize(s);
+    emit changed();
 }
 
 // --- the board
@@ -124,6 +126,7 @@ BoardView::BoardView(Board& board, QWidget* parent) : QAbstractScrollArea(parent
     setFrameShape(QFrame::NoFrame);
     text_ = new TextLabelWidget(viewport());
     placement_ = new PlacementPanel(viewport());
+    connect(placement_, &PlacementPanel::changed, this, [this] { placementAt_ = toBoard(placement_->pos()); });
     connect(text_, &TextLabelWidget::dragged, this, [this](QPoint topLeft) {
         board_.moveText(toBoard(topLeft));
         text_->move(topLeft);
@@ -143,8 +146,11 @@ QPoint BoardView::origin() const
 
 void BoardView::pictureChanged(std::optional<QSize> units)
 {
-    if (board_.hasPicture())
+    if (board_.hasPicture()) {
         units_ = units.value_or(startUnits(board_.picture().size()));
+        unitsFor_ = documentSize_ = board_.picture().size();
+        documentUnits_ = units_;
+    }
     layoutBoard();
 }
 
@@ -222,11 +228,18 @@ void BoardView::placeChildren()
     }
     if (board_.placing() && !placementShown_) {
         placement_->setImage(board_.placement());
-        // Moved to the top edge of the view, its left where it was.
-        placement_->move(placement_->x(), std::max(0, origin().y()));
+        // On the picture: at the top edge of the view and the picture's
+        // left (the top-left corner of the part in view), never in the
+        // margin beside a picture smaller than the view.
+        placementAt_ = toBoard(QPoint(std::max(0, origin().x()), std::max(0, origin().y())));
+        placement_->move(origin() + placementAt_);
         placement_->show();
         placement_->raise();
-    } else if (!board_.placing()) {
+    } else if (board_.placing()) {
+        // It stays where it lies on the picture when the board moves (the
+        // confirm bar coming up, a scroll, a window resized).
+        placement_->move(origin() + placementAt_);
+    } else {
         placement_->hide();
     }
     placementShown_ = board_.placing();
@@ -234,6 +247,14 @@ void BoardView::placeChildren()
 
 void BoardView::refresh()
 {
+    // A picture of another shape on the old units would be drawn enlarged
+    // and cut, its far side out of every tool's reach.
+    if (board_.hasPicture() && board_.picture().size() != unitsFor_) {
+        unitsFor_ = board_.picture().size();
+        units_ = reshapedUnits(unitsFor_, documentSize_, documentUnits_);
+        board_.takeDirty();
+        layoutBoard();
+    }
     const QRect d = board_.takeDirty();
     if (!d.isEmpty())
         viewport()->update(toViewport(d));

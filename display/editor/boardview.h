@@ -48,6 +48,9 @@ class PlacementPanel : public QFrame {
 public:
     explicit PlacementPanel(QWidget* parent);
     void setImage(const QImage& image);
+signals:
+    // The presenter moved or stretched it.
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -72,7 +75,9 @@ public:
     explicit BoardView(Board& board, QWidget* parent = nullptr);
 
     // After a new picture: zoom units from it (a tenth of each side,
-    // rounded, unless given), the board at the level the zoom has now.
+    // rounded, unless given), the board at the level the zoom has now. A
+    // picture that changes its shape later (a turn, an undo) gets units of
+    // its new shape at the next refresh.
     void pictureChanged(std::optional<QSize> units = std::nullopt);
     int level() const { return level_; }
     void setLevel(int level);
@@ -84,8 +89,8 @@ public:
 
     void setGrid(bool on);
     bool grid() const { return grid_; }
-    // Repaints what the board reports as changed and follows its text and
-    // placement.
+    // Repaints what the board reports as changed and follows its text,
+    // placement and the picture's shape.
     void refresh();
     // The whole board again.
     void repaintAll();
@@ -116,12 +121,15 @@ private:
 
     Board& board_;
     QSize units_{1, 1};
+    QSize unitsFor_;      // the picture size units_ were made for
+    QSize documentSize_;  // the new picture's size and units
+    QSize documentUnits_{1, 1};
     int level_ = 10;
     bool grid_ = false;
     TextLabelWidget* text_;
     PlacementPanel* placement_;
     bool placementShown_ = false;
-    QPoint placementAt_; // on the board
+    QPoint placementAt_; // its top-left corner on the board, which it follows
     bool textShown_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "display/editor/newdocument.h"
 #include "display/editor/quicksave.h"
 #include "display/editor/progset.h"
+#include "display/editor/toolicons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,7 +33,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QSlider>
@@ -82,27 +82,6 @@ QIcon brushIcon(paint::BrushStyle style)
     p.setPen(Qt::black);
     p.setBrush(QBrush(Qt::black, qt[int(style)]));
     p.drawRect(1, 1, 15, 15);
-    return QIcon(pm);
-}
-
-QIcon noToolIcon()
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(6, 3);
-    arrow.lineTo(6, 19);
-    arrow.lineTo(10, 15);
-    arrow.lineTo(13, 21);
-    arrow.lineTo(15, 20);
-    arrow.lineTo(12, 14);
-    arrow.lineTo(17, 14);
-    arrow.closeSubpath();
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    p.drawPath(arrow);
     return QIcon(pm);
 }
 
@@ -343,7 +322,10 @@ void Tfdraw::loadSettings()
 class Tfdraw::Holder : public ui::PictureHolder {
 public:
     explicit Holder(Tfdraw& window) : w_(window) {}
-    QImage picture() const override { return w_.board_.picture(); }
+    // Under a selection the dialogs start from what the view shows, so a
+    // result or a picture put back never brings in what was drawn outside
+    // the rectangle.
+    QImage picture() const override { return w_.board_.shownPicture(); }
     bool setPicture(const QImage& picture, bool undoStep) override
     {
         const bool ok = w_.board_.putPicture(picture, undoStep);
@@ -671,8 +653,8 @@ void Tfdraw::applyAside(const std::function<bool(QImage&)>& work, bool undoStep)
     // keeps painting; the cursor says so, and no input reaches the board or
     // its commands until the picture comes back.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage before = board_.picture();
-    QImage result = before;
+    const qint64 before = board_.picture().cacheKey();
+    QImage result = board_.shownPicture();
     bool ok = false;
     QEventLoop wait;
     try {
@@ -686,7 +668,7 @@ void Tfdraw::applyAside(const std::function<bool(QImage&)>& work, bool undoStep)
         ok = work(result); // no thread to be had: here, then
     }
     // Nothing else may have replaced the picture meanwhile.
-    if (ok && board_.picture().cacheKey() == before.cacheKey())
+    if (ok && board_.picture().cacheKey() == before)
         board_.putPicture(result, undoStep);
     QApplication::restoreOverrideCursor();
     working_ = false;
@@ -710,7 +692,7 @@ QWidget* Tfdraw::makeToolbox()
     int at = 0;
     auto place = [&](QToolButton* b) {
         b->setFixedSize(34, 34);
-        b->setIconSize(QSize(26, 26));
+        b->setIconSize(QSize(kToolIconSize, kToolIconSize));
         g->addWidget(b, at / 2, at % 2);
         ++at;
     };
@@ -720,10 +702,7 @@ QWidget* Tfdraw::makeToolbox()
         b->setObjectName(QLatin1String(t.button));
         b->setToolTip(QLatin1String(t.hint));
         b->setCheckable(true);
-        if (t.id == ToolId::None)
-            b->setIcon(noToolIcon());
-        else
-            b->setIcon(QIcon(QStringLiteral(":/mirovex/cursors/%1.png").arg(QLatin1String(t.cursor))));
+        b->setIcon(toolIcon(t.id));
         place(b);
         if (t.id == ToolId::Select) {
             // A toggle of its own: down starts a selection, up ends it.
@@ -1019,6 +998,11 @@ void Tfdraw::askForText(QPoint view)
     // Asked once the press handler has returned: a dialog opened inside it
     // would take the release that belongs to the board.
     QTimer::singleShot(0, this, [this, view] {
+        // While the text is asked for, and until it is put in, the toolbox
+        // shows no tool: the Text button is up, the press that comes next
+        // places nothing new.
+        askingText_ = true;
+        sync();
         std::optional<TextLabel> label;
         if (prompt_) {
             if (const std::optional<QString> text = prompt_())
@@ -1026,7 +1010,8 @@ void Tfdraw::askForText(QPoint view)
         } else {
             label = textFromDialog();
         }
-        if (!label || label->text.trimmed().isEmpty()) {
+        askingText_ = false;
+        if (!label || label->text.isEmpty()) {
             chooseTool(ToolId::None);
             return;
         }
@@ -1070,7 +1055,9 @@ std::optional<TextLabel> Tfdraw::textFromDialog()
         return std::nullopt;
     const ui::TextDialogState s = text_->state();
     TextLabel l;
-    l.text = ui::textOf(s);
+    // Blanks and empty lines around the text would widen the label and add
+    // rows of background to it: they go.
+    l.text = ui::textOf(s).trimmed();
     l.font = ui::textFont(s);
     l.colour = colourFromValue(s.fontColour).rgb();
     l.background = colourFromValue(s.colour).rgb();
@@ -1107,7 +1094,10 @@ void Tfdraw::sync()
     effects_->setEnabled(picture);
 
     const ToolId tool = board_.tool();
-    if (auto it = toolButtons_.find(tool); it != toolButtons_.end()) {
+    // The text tool's button is down only while it waits for a place.
+    const ToolId shown =
+        tool == ToolId::Text && (askingText_ || board_.textState() == Board::TextState::Placed) ? ToolId::None : tool;
+    if (auto it = toolButtons_.find(shown); it != toolButtons_.end()) {
         it->second->setChecked(true);
     } else {
         tools_->setExclusive(false);

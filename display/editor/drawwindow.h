@@ -237,6 +237,7 @@ private:
     std::map<QString, QCursor> cursors_;
     QString cursorShown_ = QStringLiteral("-");
     bool syncing_ = false;
+    bool askingText_ = false; // the text dialog is open
     bool working_ = false;
 
     QFrame* topBar_ = nullptr;

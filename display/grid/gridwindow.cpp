@@ -67,6 +67,10 @@ TfGrid::TfGrid(platform::ForeignWindows& windows)
     n_ = file.read(settings::key::sew);
     transp_ = file.read(settings::key::transp);
 
+    // The settings page brings the example window to the front, which then
+    // has the keyboard: its Escape closes the grid too.
+    refer_.installEventFilter(this);
+
     buildTopBar();
     pages_ = new QStackedWidget(this);
     pages_->setGeometry(0, 32, kClient.width(), kClient.height() - 32);
@@ -94,7 +98,7 @@ TfGrid::TfGrid(platform::ForeignWindows& windows)
     redrawMap();
 }
 
-TfGrid::~TfGrid() = default;
+TfGrid::~TfGrid() { refer_.removeEventFilter(this); }
 
 void TfGrid::buildTopBar()
 {
@@ -241,6 +245,16 @@ void TfGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &refer_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfGrid::closeEvent(QCloseEvent* event)

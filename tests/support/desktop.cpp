@@ -90,4 +90,14 @@ void ColourStripes::paintEvent(QPaintEvent*)
     p.fillRect(width() / 3, height() / 3, width() / 3, height() / 3, Qt::white);
 }
 
+void shot(const char* name)
+{
+    const QString dir = qEnvironmentVariable("MIROVEX_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), dir + QLatin1Char('/') + QLatin1String(name) + ".png"});
+}
+
 } // namespace mirovex::test

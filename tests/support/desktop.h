@@ -20,6 +20,9 @@ bool xdotoolLive(const QStringList& args);
 QString programOutput(const QString& program, const QStringList& args);
 // A left-button drag from `a` to `b` by way of their middle, in root pixels.
 bool drag(QPoint a, QPoint b);
+// With MIROVEX_SHOT_DIR set, the whole screen as it is now into NAME.png in
+// that folder, for a person to look at (never a verdict).
+void shot(const char* name);
 // Whether the window manager stacks `upper` above `lower`
 // (_NET_CLIENT_LIST_STACKING, bottom first).
 bool stackedAbove(std::uint32_t upper, std::uint32_t lower);

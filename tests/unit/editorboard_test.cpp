@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -391,6 +392,23 @@ TEST(BoardGeometry, UnitsScaleOriginAndGrid)
     EXPECT_EQ(boardOrigin({1400, 300}, {1000, 700}), QPoint(0, 200));
     EXPECT_EQ(toPicture({5, 7}, 0.5), QPoint(2, 4)); // 2.5 and 3.5, halves to even
 
+    // A picture that changed its shape: a turned one gets the turned units;
+    // back at the document's size, the document's own units.
+    EXPECT_EQ(reshapedUnits({80, 120}, {120, 80}, {12, 8}), QSize(8, 12));
+    EXPECT_EQ(reshapedUnits({768, 1366}, {1366, 768}, {137, 77}), QSize(77, 137));
+    EXPECT_EQ(reshapedUnits({1366, 768}, {1366, 768}, {137, 77}), QSize(137, 77));
+    // Any shape lies whole on its board at every level, so that every
+    // pixel of it can be reached.
+    for (const QSize picture : {QSize(223, 187), QSize(215, 186), QSize(80, 126), QSize(7, 300), QSize(3001, 9)}) {
+        const QSize units = reshapedUnits(picture, {100, 100}, {10, 10});
+        for (int level : {1, 10, 37, 100}) {
+            const QSize board = boardSize(units, level);
+            const double f = viewScale(picture, board);
+            EXPECT_LE(picture.height() / f, board.height() + 1e-9) << picture.width() << "x" << picture.height() << " at " << level;
+            EXPECT_GT(picture.height() / f, board.height() - level - 1e-9) << picture.width() << "x" << picture.height();
+        }
+    }
+
     // At 200 % a line every 20 board pixels.
     const Grid g = grid({100, 60}, 0.5);
     EXPECT_EQ(g.columns, (std::vector<int>{20, 40, 60, 80, 100}));
@@ -522,26 +540,61 @@ TEST_F(BoardTest, Flips)
 
 TEST_F(BoardTest, EffectsUnderASelection)
 {
+    // Whatever changes the whole picture under a selection (an effect, a
+    // dialog's result, a dialog putting its starting picture back, as
+    // Brightness/Contrast "Cancel" and Splash "Reset" or "Cancel" after
+    // "Apply To Original" do), the selection stays, no step of its own is
+    // pushed, and ending it keeps only what lies inside: a stroke drawn
+    // outside the rectangle before the change never stays.
     const QImage white = filled(40, 30, qRgb(255, 255, 255));
-    board.start(white);
-    board.setSelecting(true);
-    drag(board, {{10, 5}, {30, 20}}, {30, 20});
-    const int steps = board.undoSteps();
-    // The whole picture changes, no step is pushed, and ending the selection
-    // keeps only what lies inside.
-    ASSERT_TRUE(board.applyEffect(QStringLiteral("Invert"), 1));
-    EXPECT_EQ(board.undoSteps(), steps);
-    EXPECT_EQ(board.picture().pixel(0, 0), qRgb(0, 0, 0));
-    board.setSelecting(false);
-    EXPECT_EQ(board.picture().pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_EQ(board.picture().pixel(15, 10), qRgb(0, 0, 0));
+    const auto black = [] { return filled(40, 30, qRgb(0, 0, 0)); };
+    struct Case {
+        const char* name;
+        std::function<bool(Board&)> change;
+        QRgb inside;
+        int steps;
+    } cases[] = {
+        {"Confirm Effect", [](Board& b) { return b.applyEffect(QStringLiteral("Invert"), 1); }, qRgb(0, 0, 0), 0},
+        {"Apply To Original", [&](Board& b) { return b.putPicture(black(), true); }, qRgb(0, 0, 0), 1},
+        {"Apply To Original, then Cancel",
+         [&](Board& b) {
+             // What the dialog took when it opened, and put back.
+             const QImage start = b.shownPicture();
+             if (!b.putPicture(black(), true)) // the applied picture is the board's alone
+                 return false;
+             return b.putPicture(start, false);
+         },
+         qRgb(255, 255, 255), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.start(white);
+        board.setSelecting(true);
+        drag(board, {{10, 5}, {30, 20}}, {30, 20});
+        board.chooseTool(ToolId::Pencil);
+        drag(board, {{2, 25}, {20, 25}, {38, 25}}, {38, 25}); // below the rectangle
+        const int steps = board.undoSteps();
+        EXPECT_TRUE(c.change(board));
+        EXPECT_TRUE(board.selecting());
+        EXPECT_EQ(board.selection(), QRect(10, 5, 20, 15));
+        EXPECT_EQ(board.undoSteps(), steps + c.steps);
+        board.setSelecting(false);
+        EXPECT_EQ(board.picture().pixel(15, 10), c.inside);
+        int stroke = 0; // what is left of the stroke
+        for (int x = 0; x < 40; ++x)
+            stroke += board.picture().pixel(x, 25) != qRgb(255, 255, 255);
+        EXPECT_EQ(stroke, 0);
+        EXPECT_EQ(board.picture().pixel(0, 0), qRgb(255, 255, 255));
+    }
 
     // A turn under a selection ends it without copying the old outside into
-    // a picture of another shape.
+    // a picture of another shape; the stroke outside is not turned with it.
     board.start(white);
     board.setSelecting(true);
     drag(board, {{10, 5}, {30, 20}}, {30, 20});
+    board.chooseTool(ToolId::Pencil);
+    drag(board, {{2, 25}, {38, 25}}, {38, 25});
     ASSERT_TRUE(board.applyEffect(QStringLiteral("Turn"), 1));
     EXPECT_FALSE(board.selecting());
-    EXPECT_EQ(board.picture().size(), QSize(30, 40));
+    EXPECT_EQ(board.picture(), filled(30, 40, qRgb(255, 255, 255)));
 }

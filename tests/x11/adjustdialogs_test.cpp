@@ -12,6 +12,7 @@
 #include "common/ui/textdialog.h"
 #include "display/editor/arrowsettings.h"
 #include "display/editor/board.h"
+#include "display/editor/boardview.h"
 #include "display/editor/drawwindow.h"
 #include "display/editor/newdocument.h"
 #include "tests/support/desktop.h"
@@ -23,13 +24,14 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
 
 using namespace mirovex;
 
@@ -71,16 +73,19 @@ void click(QWidget* dialog, const char* name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// With MIROVEX_SHOT_DIR set, the screen as it is now into that folder (for
-// looking at the dialogs; never a verdict).
-void shot(const char* name)
+// Opens an editor's dialog from its toolbox button; `drive` presses the
+// dialog's buttons in turn while it is open.
+void runFrom(editor::Tfdraw& editor, const char* command, const std::function<void(QDialog&)>& drive)
 {
-    const QString dir = qEnvironmentVariable("MIROVEX_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("import"),
-                      {QStringLiteral("-window"), QStringLiteral("root"), dir + QLatin1Char('/') + QLatin1String(name) + ".png"});
+    const ui::ModalRunner old = ui::setModalRunner([drive](QDialog& d) {
+        d.setResult(QDialog::Rejected);
+        d.show();
+        drive(d);
+        d.hide();
+        return d.result();
+    });
+    QTest::mouseClick(editor.button(QLatin1String(command)), Qt::LeftButton);
+    ui::setModalRunner(old);
 }
 
 QImage brightened(QImage img, int b, int c, effects::LastMoved last)
@@ -91,6 +96,8 @@ QImage brightened(QImage img, int b, int c, effects::LastMoved last)
 }
 
 } // namespace
+
+using mirovex::test::shot;
 
 class AdjustDialogsTest : public QObject {
     Q_OBJECT
@@ -103,6 +110,7 @@ private slots:
     void splashUnderBothPolicies();
     void textDialogKeepsItsState();
     void editorDialogsApplyCancelAndUndo();
+    void aSelectionOutlivesThePictureComingBack();
     void effectsGroup();
     void newDocument();
     void arrowSettings();
@@ -291,19 +299,8 @@ void AdjustDialogsTest::editorDialogsApplyCancelAndUndo()
     editor.start(start);
     editor::Board& board = editor.board();
 
-    // Each dialog: driven from its toolbox button; the runner presses the
-    // named buttons in turn.
-    const auto run = [&](const char* command, std::function<void(QDialog&)> drive) {
-        const ui::ModalRunner old = ui::setModalRunner([drive](QDialog& d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
-            drive(d);
-            d.hide();
-            return d.result();
-        });
-        QTest::mouseClick(editor.button(QLatin1String(command)), Qt::LeftButton);
-        ui::setModalRunner(old);
-    };
+    // Each dialog: driven from its toolbox button.
+    const auto run = [&](const char* command, std::function<void(QDialog&)> drive) { runFrom(editor, command, drive); };
 
     // Rotate by 90 with "Adjust Size": applied; Undo returns.
     run("SpeedButton14", [](QDialog& d) {
@@ -313,8 +310,11 @@ void AdjustDialogsTest::editorDialogsApplyCancelAndUndo()
     });
     QCOMPARE(board.picture().size(), QSize(100, 200));
     QCOMPARE(board.undoSteps(), 1);
+    // The board takes the new shape: the whole picture on it.
+    QCOMPARE(editor.view().boardSize(), QSize(100, 200));
     QTest::mouseClick(editor.button(QStringLiteral("bbundo")), Qt::LeftButton);
     QCOMPARE(board.picture(), start);
+    QCOMPARE(editor.view().boardSize(), QSize(200, 100));
 
     // Brightness: "Apply To Original" pushes a step first, "Cancel" puts the
     // picture back.
@@ -352,6 +352,85 @@ void AdjustDialogsTest::editorDialogsApplyCancelAndUndo()
     QVERIFY(board.picture().pixel(10, 10) != start.pixel(10, 10));
     QTest::mouseClick(editor.button(QStringLiteral("bbundo")), Qt::LeftButton);
     QCOMPARE(board.picture(), start);
+}
+
+void AdjustDialogsTest::aSelectionOutlivesThePictureComingBack()
+{
+    // A dialog that puts the picture from before it back ("Cancel" or
+    // "Reset" after "Apply To Original") leaves the selection as it was, and
+    // its end still takes away what was drawn outside the rectangle.
+    ui::ColorDialog colours(QStringLiteral("ColorDialog1"));
+    editor::Tfdraw editor(colours);
+    editor.setAdjustPolicy(policy(true));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor::Board& board = editor.board();
+    const QImage start = quarters(200, 100);
+    const struct {
+        const char* name;
+        const char* command;
+        std::function<void(QDialog&)> drive;
+    } cases[] = {
+        {"Brightness / Contrast: Apply To Original, Cancel", "sb15",
+         [](QDialog& d) {
+             d.findChild<QSlider*>(QStringLiteral("sbs"))->setValue(-80);
+             click(&d, "bbApply");
+             click(&d, "bbCancel");
+         }},
+        {"Splash: Apply To Original, Reset", "SpeedButton5",
+         [](QDialog& d) {
+             static_cast<ui::TfSplash&>(d).setKey(qRgb(250, 10, 5));
+             click(&d, "bbApply");
+             click(&d, "bbReset");
+             click(&d, "bbCancel");
+         }},
+        {"Splash: Apply To Original, Cancel", "SpeedButton5",
+         [](QDialog& d) {
+             static_cast<ui::TfSplash&>(d).setKey(qRgb(250, 10, 5));
+             click(&d, "bbApply");
+             click(&d, "bbCancel");
+         }},
+    };
+    // A selection, then a stroke below its rectangle.
+    const auto selectAndStroke = [&] {
+        editor.start(start);
+        QTest::mouseClick(editor.button(QStringLiteral("sb00")), Qt::LeftButton);
+        board.press({50, 20}, Qt::LeftButton);
+        board.move({150, 80}, Qt::LeftButton);
+        board.release({150, 80}, Qt::LeftButton);
+        QTest::mouseClick(editor.button(QStringLiteral("sb1")), Qt::LeftButton);
+        board.press({10, 90}, Qt::LeftButton);
+        board.move({190, 90}, Qt::LeftButton);
+        board.release({190, 90}, Qt::LeftButton);
+    };
+    for (const auto& c : cases) {
+        selectAndStroke();
+        QVERIFY2(board.picture() != start, c.name);
+        runFrom(editor, c.command, c.drive);
+        QVERIFY2(board.selecting(), c.name);
+        QVERIFY2(board.selection() == QRect(50, 20, 100, 60), c.name);
+        QVERIFY2(editor.button(QStringLiteral("sb00"))->isChecked(), c.name);
+        QTest::mouseClick(editor.button(QStringLiteral("sb00")), Qt::LeftButton);
+        QVERIFY2(!board.selecting(), c.name);
+        QVERIFY2(board.picture() == start, c.name);
+    }
+
+    // Rotate with "Adjust Size" to another shape ends the selection; what
+    // was drawn outside the rectangle is not turned into the new picture.
+    selectAndStroke();
+    runFrom(editor, "SpeedButton14", [](QDialog& d) {
+        d.findChild<QCheckBox*>(QStringLiteral("CBAS"))->setChecked(true);
+        d.findChild<QSlider*>(QStringLiteral("TBAngle"))->setValue(90);
+        click(&d, "bbOK");
+    });
+    QCOMPARE(board.picture().size(), QSize(100, 200));
+    QVERIFY(!board.selecting());
+    QVERIFY(!editor.button(QStringLiteral("sb00"))->isChecked());
+    int stroke = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 100; ++x)
+            stroke += board.picture().pixel(x, y) == board.primary();
+    QCOMPARE(stroke, 0);
 }
 
 void AdjustDialogsTest::effectsGroup()

@@ -15,6 +15,7 @@
 #include "display/editor/documents.h"
 #include "display/editor/drawwindow.h"
 #include "display/editor/fullview.h"
+#include "display/editor/newdocument.h"
 #include "display/editor/quicksave.h"
 #include "display/engine/mirrorcontroller.h"
 #include "display/engine/targetwindow.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -116,6 +118,7 @@ private:
     QStringList m_messages;
     std::function<int(TfSpeedSave&)> m_quickSaveAnswer;
     std::function<int(QDialog&)> m_fullViewAnswer;
+    QSize m_newSize; // what "New" is given; none: it is cancelled
 };
 
 void DrawDocumentsTest::initTestCase()
@@ -137,6 +140,15 @@ void DrawDocumentsTest::initTestCase()
             return m_quickSaveAnswer ? m_quickSaveAnswer(*q) : int(QDialog::Rejected);
         if (qobject_cast<TFFullView*>(&d) && m_fullViewAnswer)
             return m_fullViewAnswer(d);
+        if (auto* n = qobject_cast<TfDrawNew*>(&d); n && m_newSize.isValid()) {
+            // "New" as the presenter fills it in: the digits, then "OK".
+            n->show();
+            n->widthField()->setText(QString::number(m_newSize.width()));
+            n->heightField()->setText(QString::number(m_newSize.height()));
+            QTest::mouseClick(n->okButton(), Qt::LeftButton);
+            n->hide();
+            return n->result();
+        }
         return int(QDialog::Rejected);
     });
     m_pattern = std::make_unique<test::ColourStripes>();
@@ -455,7 +467,15 @@ void DrawDocumentsTest::pasteSpecialIsPlacedAndConfirmed()
 {
     draw();
     Tfdraw* e = m_start->editor();
-    e->start(solid({400, 300}, qRgb(255, 255, 255)));
+    // A new picture smaller than the board area: centred, black around it.
+    m_newSize = QSize(300, 200);
+    QTest::mouseClick(button("sbnew"), Qt::LeftButton);
+    m_newSize = QSize();
+    QCOMPARE(e->board().picture().size(), QSize(300, 200));
+    QVERIFY(e->view().origin().x() > 0 && e->view().origin().y() > 0);
+    const QImage before = e->board().picture().copy();
+    const QRgb paper = before.pixel(0, 0);
+
     QImage stamp(40, 30, QImage::Format_RGB32);
     stamp.fill(qRgb(0, 0, 200));
     stamp.setPixel(0, 29, qRgb(0, 0, 201)); // the transparent colour
@@ -464,13 +484,28 @@ void DrawDocumentsTest::pasteSpecialIsPlacedAndConfirmed()
     QTest::mouseClick(button("sbpaste"), Qt::LeftButton);
     QCOMPARE(e->board().undoSteps(), steps + 1);
     QVERIFY(waitUntil([&] { return e->board().placing() && e->view().placementPanel().isVisible(); }, 5000));
-    PlacementPanel& panel = e->view().placementPanel();
-    panel.move(e->view().origin() + QPoint(100, 50));
+    // The panel lies on the picture, at its top-left corner, not in the
+    // margin beside it; it is left where it appeared.
+    const QRect panel = e->view().placementOnBoard();
+    QCOMPARE(panel.topLeft(), QPoint(0, 0));
+    const QPoint middle = e->view().viewport()->mapToGlobal(e->view().origin() + panel.center());
+    QVERIFY(waitUntil([&] { return test::grabRoot(QRect(middle, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 200); }, 5000));
+    test::shot("pastespecial");
     QTest::mouseClick(button("SpeedButton10"), Qt::LeftButton);
     QVERIFY(!e->board().placing());
-    const QRect inside = e->view().placementOnBoard().adjusted(3, 3, -3, -3);
-    QCOMPARE(e->board().picture().pixel(inside.center()), qRgb(0, 0, 200));
-    QCOMPARE(e->board().picture().pixel(10, 10), qRgb(255, 255, 255));
+    QVERIFY(!e->view().placementPanel().isVisible());
+    // The image is in the picture 2 pixels in from the panel's corner, at
+    // its own size (100 %), without its bottom-left colour.
+    const QImage& after = e->board().picture();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool inside = QRect(2, 2, 40, 30).contains(x, y) && QPoint(x, y) != QPoint(2, 31);
+            if (after.pixel(x, y) != (inside ? qRgb(0, 0, 200) : paper))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    QVERIFY(waitUntil([&] { return test::grabRoot(QRect(middle, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 200); }, 5000));
+    QTest::mouseClick(button("bbundo"), Qt::LeftButton);
+    QCOMPARE(e->board().picture(), before);
     stopXclips();
 }
 

@@ -12,14 +12,19 @@
 #include "display/shell/startcontroller.h"
 #include "display/shell/traymenu.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/textdialog.h"
 #include "platform/monitors.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace mirovex;
 using namespace mirovex::editor;
@@ -49,6 +54,9 @@ private slots:
     void dragsEqualTheBoardsOwnResult();
     void textIsPlacedAndCommitted();
     void selectionKeepsOnlyWhatIsInside();
+    void textFromTheDialogIsTrimmed();
+    void turnShowsTheWholePicture();
+    void toolboxPicturesDiffer();
 
 private:
     QPoint onScreen(QPoint board) const;
@@ -260,6 +268,117 @@ void EditorTest::selectionKeepsOnlyWhatIsInside()
         QVERIFY2(b.picture().pixel(x, 250) == want, qPrintable(QString::number(x)));
     }
     QVERIFY(screenShows(b.picture(), QRect(0, 200, 500, 100)));
+}
+
+void EditorTest::textFromTheDialogIsTrimmed()
+{
+    QVERIFY(m_editor);
+    Board& b = m_editor->board();
+    m_editor->setTextPrompt(nullptr); // the real text dialog
+    QAbstractButton* text = m_editor->button(QStringLiteral("sb13"));
+    QAbstractButton* noTool = m_editor->button(QStringLiteral("sb20"));
+    bool textUpMeanwhile = false, noToolDownMeanwhile = false;
+    const ui::ModalRunner old = ui::setModalRunner([&](QDialog& d) {
+        if (!qobject_cast<ui::TfdrawText*>(&d))
+            return int(QDialog::Rejected);
+        // While the dialog is open the toolbox shows no tool.
+        textUpMeanwhile = !text->isChecked();
+        noToolDownMeanwhile = noTool->isChecked();
+        d.show();
+        d.findChild<QTextEdit*>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("  Hello World \n\n"));
+        QTest::mouseClick(d.findChild<QAbstractButton*>(QStringLiteral("bbOK")), Qt::LeftButton);
+        d.hide();
+        return d.result();
+    });
+    const auto restore = qScopeGuard([old] { ui::setModalRunner(old); });
+    text->click();
+    QVERIFY(text->isChecked()); // down while the text waits for its place
+    const QImage before = b.picture().copy();
+    const QPoint at(120, 200);
+    QVERIFY(dragWith({at}, Qt::LeftButton));
+    QVERIFY(waitUntil([&] { return b.textState() == Board::TextState::Placed; }, 5000));
+    QVERIFY(textUpMeanwhile);
+    QVERIFY(noToolDownMeanwhile);
+    QVERIFY(!text->isChecked());
+    // The label is the text alone: no gap before it, no empty lines of
+    // background below it.
+    QCOMPARE(b.text().text, QStringLiteral("Hello World"));
+    QCOMPARE(labelSize(b.text()).height(), QFontMetrics(b.text().font).height());
+    QVERIFY(waitUntil([&] { return m_editor->view().textLabel().isVisible(); }, 5000));
+    QCOMPARE(m_editor->view().textLabel().height(), labelSize(b.text()).height());
+    QVERIFY(dragWith({QPoint(500, 500)}, Qt::LeftButton));
+    QCOMPARE(b.textState(), Board::TextState::None);
+    QImage want = before.copy();
+    drawLabel(want, at, b.text());
+    QVERIFY(b.picture() == want);
+    undoTo(before);
+}
+
+void EditorTest::turnShowsTheWholePicture()
+{
+    QVERIFY(m_editor);
+    Board& b = m_editor->board();
+    QImage start(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < start.height(); ++y)
+        for (int x = 0; x < start.width(); ++x)
+            start.setPixel(x, y, qRgb(x * 2, y * 3, 90));
+    m_editor->start(start);
+    QCOMPARE(m_editor->view().boardSize(), QSize(120, 80));
+    m_editor->findChild<QComboBox*>(QStringLiteral("efectbox"))->setCurrentText(QStringLiteral("Turn"));
+    QTest::mouseClick(m_editor->button(QStringLiteral("SpeedButton13")), Qt::LeftButton);
+    QCOMPARE(b.picture().size(), QSize(80, 120));
+    // The board takes the new shape at the same zoom: the whole picture,
+    // pixel for pixel, and nothing of the old shape beside it.
+    QCOMPARE(m_editor->view().boardSize(), QSize(80, 120));
+    QCOMPARE(b.viewScale(), 1.0);
+    QVERIFY(screenShows(b.picture(), QRect(0, 0, 80, 120)));
+    test::shot("turn");
+    const QPoint beside = m_editor->view().viewport()->mapToGlobal(m_editor->view().origin() + QPoint(100, 60));
+    QVERIFY(waitUntil([&] { return test::grabRoot(QRect(beside, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 0); }, 5000));
+
+    // A pencil stroke along its bottom lands.
+    m_editor->button(QStringLiteral("sb1"))->click();
+    b.setSize(1);
+    QVERIFY(dragWith({{5, 117}, {40, 117}, {75, 117}}, Qt::LeftButton));
+    for (int x = 5; x < 75; ++x) // a line leaves out its last point
+        QVERIFY2(b.picture().pixel(x, 117) == b.primary(), qPrintable(QString::number(x)));
+    QVERIFY(screenShows(b.picture(), QRect(0, 100, 80, 20)));
+
+    // Zoom works on the new shape.
+    QTest::mouseClick(m_editor->button(QStringLiteral("sbUsredini")), Qt::LeftButton);
+    QCOMPARE(m_editor->view().boardSize(), QSize(88, 132));
+    QTest::mouseClick(m_editor->button(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    QCOMPARE(m_editor->view().boardSize(), QSize(80, 120));
+    // Undo, past the stroke, back to the first shape and its board.
+    m_editor->button(QStringLiteral("bbundo"))->click();
+    undoTo(start);
+    QCOMPARE(m_editor->view().boardSize(), QSize(120, 80));
+}
+
+void EditorTest::toolboxPicturesDiffer()
+{
+    QVERIFY(m_editor);
+    // Each tool's button tells it apart by its picture alone.
+    int n = 0;
+    const ToolInfo* tools = toolTable(&n);
+    std::vector<QImage> pictures;
+    for (int i = 0; i < n; ++i) {
+        QAbstractButton* b = m_editor->button(QLatin1String(tools[i].button));
+        QVERIFY(b);
+        pictures.push_back(b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(!pictures.back().isNull());
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const QImage &a = pictures[std::size_t(i)], &c = pictures[std::size_t(j)];
+            int differ = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    differ += a.pixel(x, y) != c.pixel(x, y);
+            // More than a small mark on a common ground: a tenth of the
+            // picture at least.
+            QVERIFY2(differ >= a.width() * a.height() / 10, qPrintable(QStringLiteral("%1 and %2").arg(QLatin1String(tools[i].button), QLatin1String(tools[j].button))));
+        }
 }
 
 QTEST_MAIN(EditorTest)

@@ -14,6 +14,7 @@
 #include "platform/foreignwindows.h"
 #include "platform/monitors.h"
 #include "platform/windowlist.h"
+#include "tests/support/desktop.h"
 #include "tests/support/xreadback.h"
 
 #include <QAction>
@@ -106,6 +107,7 @@ private slots:
     void aClosedTargetGivesWayToTheNextWindow();
     void badCellCountOpensSixBySixAndClosingWritesTheKeys();
     void theHotkeyAndTheMenusOpenTheGrid();
+    void escapeOnTheSettingsPageClosesTheGrid();
     void rulesOnAnInMemoryDesktop();
 
 private:
@@ -406,6 +408,28 @@ void GridTest::badCellCountOpensSixBySixAndClosingWritesTheKeys()
     QCOMPARE(file.read(settings::key::fgridX), stored.x());
     QCOMPARE(file.read(settings::key::fgridY), stored.y());
     QCOMPARE(file.read(settings::key::transp), 50);
+}
+
+void GridTest::escapeOnTheSettingsPageClosesTheGrid()
+{
+    openOn(0);
+    m_grid->toggleGridProperty();
+    QVERIFY(m_grid->onSettingsPage());
+    // "Grid property" brings the example window to the front: it has the
+    // keyboard, on the server too, when Escape is pressed.
+    TfReferWin& example = m_grid->referenceWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&example));
+    const QString exampleId = QString::number(example.winId());
+    QVERIFY(waitUntil(
+        [&] {
+            return QApplication::activeWindow() == &example &&
+                   test::programOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == exampleId;
+        },
+        5000));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(waitUntil([&] { return !m_grid->isVisible(); }, 5000));
+    QVERIFY(!example.isVisible());
+    QVERIFY(m_grid->timersStopped());
 }
 
 void GridTest::theHotkeyAndTheMenusOpenTheGrid()
