@@ -9,9 +9,20 @@ namespace mirovex::editor {
 
 using paint::roundEven;
 
+int unitsHolding(QSize picture, int widthUnits)
+{
+    if (picture.isEmpty())
+        return 1;
+    // The view scales both sides by picture width ÷ board width: the board
+    // must be at least the picture's height at that scale, or its last rows
+    // could be neither seen nor reached.
+    return std::max(1, int((qint64(picture.height()) * widthUnits + picture.width() - 1) / picture.width()));
+}
+
 QSize startUnits(QSize picture)
 {
-    return QSize(std::max(1, roundEven(picture.width() / 10.0)), std::max(1, roundEven(picture.height() / 10.0)));
+    const int w = std::max(1, roundEven(picture.width() / 10.0));
+    return QSize(w, std::max(roundEven(picture.height() / 10.0), unitsHolding(picture, w)));
 }
 
 QSize reshapedUnits(QSize picture, QSize documentSize, QSize documentUnits)
@@ -21,8 +32,7 @@ QSize reshapedUnits(QSize picture, QSize documentSize, QSize documentUnits)
     if (picture.isEmpty())
         return QSize(1, 1);
     const int w = std::max(1, roundEven(picture.width() / 10.0));
-    const qint64 h = (qint64(picture.height()) * w + picture.width() - 1) / picture.width();
-    return QSize(w, std::max(1, int(h)));
+    return QSize(w, unitsHolding(picture, w));
 }
 
 QSize boardSize(QSize units, int level)

@@ -15,9 +15,13 @@ namespace mirovex::editor {
 // The zoom level at which a board shows a picture at about 100 %.
 constexpr int kStartLevel = 10;
 
+// The height in zoom units that holds the whole picture when the width is
+// `widthUnits`: the view scales both sides alike.
+int unitsHolding(QSize picture, int widthUnits);
 // Zoom units of a picture made from the target display: a tenth of each
-// side, rounded (halves to even); never below 1, so that a picture under
-// ten pixels still has a board to be drawn on.
+// side, rounded (halves to even), the height raised where that would cut
+// off the picture's last rows; never below 1, so that a picture under ten
+// pixels still has a board to be drawn on.
 QSize startUnits(QSize picture);
 // Zoom units after a command or an undo gave the picture another shape
 // ("Turn", Rotate with "Adjust Size"): the document's own units when it is

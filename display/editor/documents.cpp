@@ -1,5 +1,7 @@
 #include "display/editor/documents.h"
 
+#include "display/editor/boardgeometry.h"
+
 #include "common/atomicfile.h"
 #include "common/picture/icofile.h"
 #include "common/picture/picturefile.h"
@@ -13,7 +15,8 @@ namespace mirovex::editor {
 
 QSize documentUnits(QSize picture)
 {
-    return QSize(std::max(1, picture.width() / 10), std::max(1, picture.height() / 10));
+    const int w = std::max(1, picture.width() / 10);
+    return QSize(w, std::max(picture.height() / 10, unitsHolding(picture, w)));
 }
 
 int zoomPlus(int level) { return std::clamp(level + 1, kMinLevel, kMaxLevel); }

@@ -17,8 +17,8 @@ namespace mirovex::editor {
 
 // Zoom units of a picture made by New, Open or a paste: a tenth of each
 // side, rounded down, at least 1 (a picture under ten pixels still gets a
-// board). A picture made from the target display rounds instead
-// (startUnits).
+// board), the height raised where that would cut off the picture's last
+// rows. A picture made from the target display rounds instead (startUnits).
 QSize documentUnits(QSize picture);
 
 // The zoom level's limits and the buttons' steps.

@@ -383,8 +383,8 @@ TEST_F(BoardTest, StatusTexts)
 
 TEST(BoardGeometry, UnitsScaleOriginAndGrid)
 {
-    EXPECT_EQ(startUnits({1366, 768}), QSize(137, 77));
-    EXPECT_EQ(startUnits({1365, 765}), QSize(136, 76)); // 136.5 and 76.5: halves to even
+    EXPECT_EQ(startUnits({1366, 768}), QSize(137, 78)); // 77 would leave the last row out of reach
+    EXPECT_EQ(startUnits({1365, 765}), QSize(136, 77)); // 136.5: halves to even; the height holds the picture
     EXPECT_EQ(startUnits({4, 3}), QSize(1, 1));
     EXPECT_EQ(boardSize({137, 77}, kStartLevel), QSize(1370, 770));
     EXPECT_DOUBLE_EQ(viewScale({1366, 768}, {1370, 770}), 1366.0 / 1370.0);

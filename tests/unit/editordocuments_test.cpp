@@ -42,19 +42,28 @@ TEST(EditorDocuments, ZoomUnitsAndBoardSizes)
         int level;
         QSize units, board;
     } cases[] = {
-        {"1366 from Start rounds", {1366, 768}, true, 10, {137, 77}, {1370, 770}},
-        {"1366 from New, Open, Paste cuts", {1366, 768}, false, 10, {136, 76}, {1360, 760}},
+        {"1366 from Start rounds", {1366, 768}, true, 10, {137, 78}, {1370, 780}},
+        {"1366 from New, Open, Paste cuts the width", {1366, 768}, false, 10, {136, 77}, {1360, 770}},
+        {"80 x 126 opened", {80, 126}, false, 10, {8, 13}, {80, 130}},
         {"a multiple of ten at 100 %", {1920, 1080}, false, 10, {192, 108}, {1920, 1080}},
         {"1000 % on 200 x 100", {200, 100}, false, 100, {20, 10}, {2000, 1000}},
         {"20 %", {200, 100}, false, 2, {20, 10}, {40, 20}},
         {"under ten pixels, opened", {7, 3}, false, 10, {1, 1}, {10, 10}},
-        {"under ten pixels, from Start", {4, 9}, true, 10, {1, 1}, {10, 10}},
+        {"under ten pixels, from Start", {4, 9}, true, 10, {1, 3}, {10, 30}}, // tall: its height kept
     };
     for (const Case& c : cases) {
         const QSize units = c.fromStart ? startUnits(c.picture) : documentUnits(c.picture);
         EXPECT_EQ(units, c.units) << c.name;
         EXPECT_EQ(boardSize(units, c.level), c.board) << c.name;
     }
+    // Whatever the sizes, the board holds the whole picture: its last rows
+    // can be seen and drawn on.
+    for (int w = 1; w <= 420; w += 7)
+        for (int h = 1; h <= 420; h += 3)
+            for (const QSize units : {documentUnits({w, h}), startUnits({w, h})}) {
+                const QSize board = boardSize(units, 10);
+                ASSERT_GE(board.height() * viewScale({w, h}, board), h - 1e-9) << w << "x" << h;
+            }
     // The view resamples unless the board is exactly the picture's size.
     EXPECT_EQ(viewScale({1920, 1080}, boardSize(documentUnits({1920, 1080}), 10)), 1.0);
     EXPECT_GT(viewScale({1366, 768}, boardSize(documentUnits({1366, 768}), 10)), 1.0);

@@ -447,7 +447,8 @@ void DrawDocumentsTest::copyAndPasteThroughAnotherProgram()
     copyWithXclip(other);
     QTest::mouseClick(button("sbtransparent"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return e->board().picture() == other; }, 5000));
-    QCOMPARE(e->view().boardSize(), QSize(120, 40)); // whole tenths: 12 x 4
+    // Whole tenths across, and as many down as hold the whole picture: 12 x 5.
+    QCOMPARE(e->view().boardSize(), QSize(120, 50));
     // A clipboard without a picture changes nothing.
     stopXclips();
     QProcess text;
