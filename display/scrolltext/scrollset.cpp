@@ -72,11 +72,10 @@ Tfscrolset::Tfscrolset(MirrorController& mirror, ui::ColorDialog& colours, Hooks
     strip_ = std::make_unique<ScrollStrip>(mirror.target());
     // The toolbar's show and hide of the target display change the caption too.
     mirror.target().installEventFilter(this);
-    // Stop Projection and Stop All put the strip away with the source.
-    connect(&mirror, &MirrorController::sourceChanged, this, [this] {
-        if (mirror_.session().source() == SourceKind::None)
-            hideStrip();
-    });
+    // The strip does not belong to a source: a change of source, even to
+    // none (the slideshow editor closing), leaves it; Stop Projection and
+    // Stop All put it away.
+    connect(&mirror, &MirrorController::projectionStopped, this, &Tfscrolset::hideStrip);
     clipboard_ = new platform::ClipboardReader(this);
     connect(clipboard_, &platform::ClipboardReader::textRead, this, [this](const std::optional<QString>& text) {
         if (text)
@@ -103,6 +102,8 @@ Tfscrolset::Tfscrolset(MirrorController& mirror, ui::ColorDialog& colours, Hooks
     gb2_->setPalette(gp);
     gb2_->setAutoFillBackground(true);
     gb2_->setFixedHeight(2 * kPreviewMiddle);
+    // Its width is known only once laid out: the strip follows it.
+    gb2_->installEventFilter(this);
     rtmSet_ = new ScrollingText(gb2_);
     rtmSet_->setObjectName(QStringLiteral("rtmSet"));
     rtmSet_->setText(QString());
@@ -292,8 +293,8 @@ int Tfscrolset::targetIndex() const
 
 void Tfscrolset::open()
 {
-    if (hooks_.opening)
-        hooks_.opening();
+    if (hooks_.opening && !hooks_.opening())
+        return;
     const QList<platform::Monitor> list = platform::monitors();
     const int maxHeight = list.isEmpty() ? 200 : std::max(list[targetIndex()].root.height(), scrolltext::kMinHeight);
     xiFont_->setMaximum(maxHeight);
@@ -313,6 +314,8 @@ bool Tfscrolset::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &mirror_.target() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         updateShowCaption();
+    if (watched == gb2_ && event->type() == QEvent::Resize)
+        rtmSet_->setGeometry(0, rtmSet_->y(), gb2_->width(), rtmSet_->height());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -371,16 +374,18 @@ void Tfscrolset::backgroundHeightChanged(int value)
 
 void Tfscrolset::chooseFont()
 {
+    // "Text Height" is in pixels; the dialog sizes in points. One height,
+    // two numbers: the dialog's sample shows the text as the strip will.
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
     QFont preset = font_;
-    // The dialog's size is "Text Height", in pixels.
-    preset.setPointSize(xiFont_->value());
+    preset.setPointSizeF(scrolltext::pointsOfPixels(xiFont_->value(), dpi));
     QFontDialog dialog(preset, this);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (ui::runModal(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.currentFont();
     font_ = chosen;
-    const int size = chosen.pointSize() > 0 ? chosen.pointSize() : chosen.pixelSize();
+    const int size = chosen.pointSizeF() > 0 ? scrolltext::pixelsOfPoints(chosen.pointSizeF(), dpi) : chosen.pixelSize();
     if (size > 0)
         xiFont_->setValue(std::clamp(size, xiFont_->minimum(), xiFont_->maximum()));
     applyFont();

@@ -38,7 +38,9 @@ public:
         std::function<void()> toggleTarget;      // the toolbar's show/hide of the target display
         std::function<void()> closed;            // the toolbar may come to the front again
         std::function<QRect()> toolbarDisplay;   // the display the toolbar is on, on the root
-        std::function<void()> opening;           // windows that give way to this one
+        // Windows that give way to this one; false when one would not (an
+        // unsaved list kept), and this one stays closed.
+        std::function<bool()> opening;
     };
 
     Tfscrolset(MirrorController& mirror, ui::ColorDialog& colours, Hooks hooks);

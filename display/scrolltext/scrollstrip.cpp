@@ -6,7 +6,6 @@
 #include "platform/windowshape.h"
 
 #include <QEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -28,33 +27,15 @@ TFloatTXT::TFloatTXT(TFmonitor& target)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     resize(200, 48);
-    // The window manager stacks a window that it manages and that stays on
-    // top, as the target window does, above ours whenever it raises it; ours
-    // is placed by us alone, and raised again after the target window.
-    keepAbove_ = new QTimer(this);
-    keepAbove_->setInterval(250);
-    connect(keepAbove_, &QTimer::timeout, this, &TFloatTXT::stayAboveTarget);
 }
 
-void TFloatTXT::stayAboveTarget()
-{
-    if (isVisible())
-        raise();
-}
-
-void TFloatTXT::showEvent(QShowEvent*)
-{
-    raise();
-    keepAbove_->start();
-}
-
-void TFloatTXT::hideEvent(QHideEvent*) { keepAbove_->stop(); }
+void TFloatTXT::showEvent(QShowEvent*) { raise(); }
 
 void TFloatTXT::carry(QWidget* strip, ScrollingText* control, bool lettersOnly)
 {
     if (control_ && control_ != control)
         disconnect(control_, nullptr, this, nullptr);
-    if (strip->parentWidget() != this) {
+    if (layout()->indexOf(strip) < 0) {
         strip->setParent(this);
         layout()->addWidget(strip);
     }
@@ -68,7 +49,8 @@ void TFloatTXT::carry(QWidget* strip, ScrollingText* control, bool lettersOnly)
     strip->setAutoFillBackground(!(lettersOnly && !cut_));
     connect(control, &ScrollingText::lettersChanged, this, &TFloatTXT::updateOutline, Qt::UniqueConnection);
     connect(control, &ScrollingText::moved, this, &TFloatTXT::followLetters, Qt::UniqueConnection);
-    stayAboveTarget();
+    if (isVisible())
+        raise();
     updateOutline();
 }
 
@@ -95,7 +77,9 @@ void TFloatTXT::followLetters(int left)
 
 ScrollStrip::ScrollStrip(TFmonitor& target) : target_(target)
 {
-    pn1_ = new QWidget;
+    float_ = new TFloatTXT(target);
+    // Always inside one of the two windows, never a window of its own.
+    pn1_ = new QWidget(float_);
     pn1_->setObjectName(QStringLiteral("pn1"));
     QPalette pal = pn1_->palette();
     pal.setColor(QPalette::Window, colourFromValue(kStripColour));
@@ -107,7 +91,6 @@ ScrollStrip::ScrollStrip(TFmonitor& target) : target_(target)
     rtmdis_->setObjectName(QStringLiteral("rtmdis"));
     layout->addWidget(rtmdis_);
     pn1_->hide();
-    float_ = new TFloatTXT(target);
     target_.installEventFilter(this);
 }
 
@@ -187,6 +170,7 @@ void ScrollStrip::clear()
     if (target_.overlay() == pn1_) {
         target_.setOverlay(nullptr);
         target_.setView(target_.view());
+        pn1_->setParent(float_);
     }
     onTarget_ = false;
 }
@@ -195,9 +179,6 @@ bool ScrollStrip::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &target_ && event->type() == QEvent::Resize && onTarget_)
         placeOnTarget();
-    // The target window coming up must not cover the floating strip.
-    if (watched == &target_ && event->type() == QEvent::Show && float_->isVisible())
-        QTimer::singleShot(50, float_, &TFloatTXT::stayAboveTarget);
     return QObject::eventFilter(watched, event);
 }
 

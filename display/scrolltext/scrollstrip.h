@@ -8,16 +8,15 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTimer;
-
 namespace mirovex {
 
 class TFmonitor;
 
 // A frameless strip that lets every click through to what is beneath and
-// has no taskbar entry. Kept above the target window although both stay on
-// top: placed and stacked by us, not the window manager, and raised again
-// after the target window.
+// has no taskbar entry. Placed and stacked by us, not the window manager: it
+// comes up on top, and the program's stacking keeps it above the target
+// window (its level is above the target's), also when the target window is
+// raised after it, and under our dialogs.
 // Letters only: with a compositor the background is see-through; without
 // one the window's outline is cut to the letters, set once per text and
 // moved along with them.
@@ -31,11 +30,9 @@ public:
     bool lettersOnly() const { return lettersOnly_; }
     // Whether the letters-only look is the outline cut (no compositor).
     bool cutToLetters() const { return cut_; }
-    void stayAboveTarget();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateOutline();
@@ -46,7 +43,6 @@ private:
     bool lettersOnly_ = false;
     bool cut_ = false;
     int outlineLeft_ = 0;
-    QTimer* keepAbove_ = nullptr;
 };
 
 class ScrollStrip : public QObject {

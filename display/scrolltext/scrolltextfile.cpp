@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirovex::scrolltext {
 
@@ -107,6 +108,24 @@ std::optional<Settings> readSettings(const QString& path, int displayHeight)
     return settingsFrom(file, displayHeight);
 }
 
+QString quoted(const QString& text)
+{
+    const bool padded = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    const bool enclosed = text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
+    return padded || enclosed ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+}
+
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+int pixelsOfPoints(double points, double dpi) { return int(std::lround(points * dpi / 72.0)); }
+
+double pointsOfPixels(int pixels, double dpi) { return pixels * 72.0 / dpi; }
+
 Settings settingsFrom(const SettingsFile& file, int displayHeight)
 {
     const int maxHeight = std::max(displayHeight, kMinHeight);
@@ -118,7 +137,7 @@ Settings settingsFrom(const SettingsFile& file, int displayHeight)
     };
 
     Settings s;
-    s.text = cleanText(file.readString(kSection, "text", QString()));
+    s.text = cleanText(unquoted(file.readString(kSection, "text", QString())));
     s.interval = clampedInt("xinterval", 10, kMinStep, kMaxStep);
     s.step = clampedInt("xstep", 1, kMinStep, kMaxStep);
     s.backgroundHeight = clampedInt("xHeight", 180, kMinHeight, maxHeight);
@@ -154,7 +173,7 @@ Settings settingsFrom(const SettingsFile& file, int displayHeight)
 bool writeSettings(const QString& path, const Settings& s, quint32 panelColour, QString* error)
 {
     SettingsEdit edit(path);
-    edit.setString(kSection, "text", cleanText(s.text).trimmed())
+    edit.setString(kSection, "text", quoted(cleanText(s.text)))
         .setInt(kSection, "gb2", int(panelColour & 0xFFFFFF))
         .setInt(kSection, "xinterval", s.interval)
         .setInt(kSection, "xstep", s.step)

@@ -75,6 +75,18 @@ struct Settings {
 // are clamped to 1..300, the heights to 6..`displayHeight`, colours to 24
 // bits. Nothing for a file that cannot be read.
 std::optional<Settings> readSettings(const QString& path, int displayHeight);
+
+// The text as a settings value: a text with leading or trailing blanks (a
+// ticker spaced by padding), or one that starts and ends with a quote, is
+// written in double quotes, so the blanks survive the reader's trimming;
+// reading strips one pair of enclosing quotes again. Files written without
+// quotes read as they always did.
+QString quoted(const QString& text);
+QString unquoted(const QString& value);
+
+// "Text Height" is in pixels, a font dialog's size in points.
+int pixelsOfPoints(double points, double dpi);
+double pointsOfPixels(int pixels, double dpi);
 // The same from a file already read.
 Settings settingsFrom(const SettingsFile& file, int displayHeight);
 

@@ -103,12 +103,18 @@ Slideshow::Slideshow(MirrorController& mirror)
             preview_->player.loaded(own, picture);
         else if (who == kRowOwner && own == rowToken_ && !picture.isNull() && editorOpen()) {
             editor_->showPreview(picture);
-            if (editor_->showOnTarget() && mirror_.target().isVisible())
+            if (rowSent_ && !mirror_.target().isVisible())
+                mirror_.showTargetOnStoredDisplay();
+            if ((editor_->showOnTarget() || rowSent_) && mirror_.target().isVisible()) {
                 showOnView(picture);
+                rowOnTarget_ = true;
+            }
         }
     });
     connect(editor_.get(), &Tfss::playClicked, this, &Slideshow::togglePreview);
-    connect(editor_.get(), &Tfss::selectionShown, this, [this](const QString& path) { showRow(path, editor_->showOnTarget()); });
+    connect(editor_.get(), &Tfss::selectionShown, this, [this](const QString& path) { showRow(path, false); });
+    connect(editor_.get(), &Tfss::sendWanted, this, [this](const QString& path) { showRow(path, true); });
+    connect(editor_.get(), &Tfss::rowsReplaced, this, &Slideshow::rowsReplaced);
     connect(editor_.get(), &Tfss::showOnTargetToggled, this, [this](bool on) {
         if (on) {
             mirror_.showTargetOnStoredDisplay();
@@ -288,11 +294,7 @@ void Slideshow::autoStart()
     startShow(true);
 }
 
-void Slideshow::closeEditor()
-{
-    if (editorOpen())
-        editor_->closeEditor();
-}
+bool Slideshow::closeEditor() { return !editorOpen() || editor_->closeEditor(); }
 
 void Slideshow::editorClosed()
 {
@@ -331,7 +333,7 @@ void Slideshow::togglePreview()
     editor_->setPlaying(preview_->player.playing());
 }
 
-void Slideshow::showRow(const QString& path, bool)
+void Slideshow::showRow(const QString& path, bool send)
 {
     // Choosing a row ends the preview, so the next play starts afresh.
     if (preview_->player.playing()) {
@@ -339,9 +341,19 @@ void Slideshow::showRow(const QString& path, bool)
         editor_->setPlaying(false);
     }
     ++rowToken_;
+    rowSent_ = send;
     if (entryKind(path) != EntryKind::Picture)
         return;
     loader_->request((kRowOwner << kOwnerShift) | (rowToken_ & kTokenMask), path, pictureBox());
+}
+
+void Slideshow::rowsReplaced()
+{
+    ++rowToken_; // a picture still loading is not shown
+    if (rowOnTarget_ && !session_->player.playing()) {
+        view_->clear();
+        rowOnTarget_ = false;
+    }
 }
 
 } // namespace mirovex::slides

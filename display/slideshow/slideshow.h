@@ -58,8 +58,9 @@ public:
     void autoStart();
 
     // Closes the editor with its close steps, when it is open. Commands that
-    // choose another source call this first.
-    void closeEditor();
+    // choose another source call this first. False when the editor stays
+    // open: the presenter said Yes to saving and then did not save.
+    bool closeEditor();
     bool editorOpen() const;
     // The editor has closed (its own button or the window's): the players
     // stop, the slideshow is no longer the source.
@@ -72,8 +73,13 @@ public:
     void togglePreview();
     // "Loop" changed: a playing preview ends or goes round as it now says.
     void setPreviewLoop(bool on);
-    // Shows one picture of the editor's list (a selected row, "  Send ").
-    void showRow(const QString& path, bool onTarget);
+    // Shows one picture of the editor's list in the editor's preview, and on
+    // the target display when "Show On Target Display" is on or `send` asks
+    // for it ("  Send ", which shows the target window when it is hidden).
+    void showRow(const QString& path, bool send);
+    // The list lost the picture shown (removed, cleared, another project):
+    // no row's picture stays on the preview or the target.
+    void rowsReplaced();
 
     // The messages of this part, with the toolbar kept from the front.
     void warn(const QString& text, const QString& caption);
@@ -119,6 +125,8 @@ private:
     std::function<void(bool)> frontAllowed_;
     transitions::RandomSource random_;
     std::uint64_t rowToken_ = 0;
+    bool rowSent_ = false;     // the row asked for goes to the target whatever the switch says
+    bool rowOnTarget_ = false; // a row's picture is on the target's view
 };
 
 } // namespace mirovex::slides

@@ -335,12 +335,11 @@ void Tfss::selectionChanged()
 
 void Tfss::sendClicked()
 {
-    // With the target shown, selecting has already sent the picture there.
-    if (showOnTarget())
-        return;
+    // "  Send " puts the chosen picture on the target display whatever
+    // "Show On Target Display" says: a button of that name must send.
     const QList<int> rows = selectedRows();
     if (rows.size() == 1)
-        emit selectionShown(rows_.rows()[rows.first()].path);
+        emit sendWanted(rows_.rows()[rows.first()].path);
 }
 
 void Tfss::showPreview(const QImage& picture)
@@ -408,6 +407,7 @@ void Tfss::removeSelected()
     modified_ = true;
     refreshTable();
     slika_->clear();
+    emit rowsReplaced();
 }
 
 void Tfss::clearAll()
@@ -419,6 +419,7 @@ void Tfss::clearAll()
     m.icon = QMessageBox::Warning;
     m.buttons = QMessageBox::Yes | QMessageBox::No;
     m.defaultButton = QMessageBox::No;
+    m.beep = true; // as every other box of the program
     if (ui::ask(m, this) == QMessageBox::No)
         return;
     rows_.clear();
@@ -426,6 +427,7 @@ void Tfss::clearAll()
     refreshTable();
     slika_->clear();
     label2_->setText(QStringLiteral("0/0"));
+    emit rowsReplaced();
 }
 
 void Tfss::moveSelected(int direction)
@@ -541,6 +543,8 @@ bool Tfss::openProjectFrom(const QString& path)
     setLoop(list->loop);
     setDuration(list->duration);
     refreshTable();
+    slika_->clear();
+    emit rowsReplaced();
     for (int i = 0; i < std::min<int>(kMissingShown, int(missing.size())); ++i) {
         ui::Message m;
         m.text = QStringLiteral("File does not exist ") + missing[i];

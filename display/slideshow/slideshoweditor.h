@@ -72,6 +72,8 @@ public:
 signals:
     void playClicked();
     void selectionShown(const QString& path); // one picture row chosen
+    void sendWanted(const QString& path);     // "  Send " with one row chosen
+    void rowsReplaced();                      // rows removed, cleared or replaced
     void showOnTargetToggled(bool on);
 
 protected:

@@ -88,7 +88,7 @@ TEST(ScrollTextFile, RoundTripKeepsEveryValue)
     ASSERT_TRUE(writeSettings(path, s, 2697513));
     const auto back = readSettings(path, 1080);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->text, QStringLiteral("Dobrodošli")); // the file cannot keep end blanks
+    EXPECT_EQ(back->text, s.text); // blanks and all
     EXPECT_EQ(back->interval, 25);
     EXPECT_EQ(back->step, 3);
     EXPECT_EQ(back->backgroundHeight, 60);
@@ -207,6 +207,35 @@ TEST(ScrollTextFile, ASaveOverAnotherFileKeepsItsOtherLines)
     // Saved again unchanged: the same bytes.
     ASSERT_TRUE(writeSettings(path, s, 0));
     EXPECT_EQ(TestFolder::readAll(path), raw);
+}
+
+// Padding is how a presenter spaces a ticker: it survives a save, written in
+// quotes; files written without quotes read as they always did.
+TEST(ScrollTextFile, BlanksAroundTheTextSurviveASave)
+{
+    TestFolder folder;
+    const QString path = folder.path(QStringLiteral("ticker.sct"));
+    for (const char* text : {"  News  ", "News", "  News", "News  ", "\"quoted\"", "\"", " \"", "\"\"", "a \"b\" c", ""}) {
+        Settings s;
+        s.text = QString::fromUtf8(text);
+        ASSERT_TRUE(writeSettings(path, s, 0)) << text;
+        EXPECT_EQ(readSettings(path, 1080)->text, s.text) << text;
+    }
+    Settings s;
+    s.text = QStringLiteral("  News  ");
+    ASSERT_TRUE(writeSettings(path, s, 0));
+    EXPECT_TRUE(TestFolder::readAll(path).contains("text=\"  News  \"\n"));
+    TestFolder::write(path, "[scroll]\ntext=  Older file  \n");
+    EXPECT_EQ(readSettings(path, 1080)->text, QStringLiteral("Older file"));
+}
+
+// "Text Height" in pixels and a font dialog's points are one height.
+TEST(ScrollTextFile, PixelsAndPointsAreOneHeight)
+{
+    for (const double dpi : {72.0, 96.0, 120.0, 144.0, 192.0})
+        for (int px = 6; px <= 1080; ++px)
+            ASSERT_EQ(pixelsOfPoints(pointsOfPixels(px, dpi), dpi), px) << px << " at " << dpi;
+    EXPECT_DOUBLE_EQ(pointsOfPixels(32, 96.0), 24.0);
 }
 
 TEST(ScrollTextFile, ASaveThatCannotBeMadeSaysWhyAndChangesNothing)

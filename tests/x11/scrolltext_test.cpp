@@ -146,6 +146,9 @@ void ScrollTextTest::init()
     m_window = std::make_unique<Tfscrolset>(*m_ctl, *m_colours, hooks);
     m_window->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The preview strip is as wide as its panel from the first showing.
+    QCOMPARE(m_window->findChild<QWidget*>(QStringLiteral("rtmSet"))->width(),
+             m_window->findChild<QWidget*>(QStringLiteral("gb2"))->width());
 }
 
 void ScrollTextTest::cleanup()

@@ -15,6 +15,9 @@
 #include "display/selection/areaselection.h"
 #include "display/settings/mirovexsettings.h"
 #include "display/shell/startcontroller.h"
+#include "display/scrolltext/scrollset.h"
+#include "display/shell/controlpanel.h"
+#include "display/shell/traymenu.h"
 #include "display/slideshow/slidelist.h"
 #include "display/slideshow/slideshow.h"
 #include "display/slideshow/slideshoweditor.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -75,6 +79,8 @@ private slots:
     void refusedSavesAreSaidAndChangeNothing_data();
     void refusedSavesAreSaidAndChangeNothing();
     void refusedStartListIsSaidAndKeptAsItWas();
+    void sendShowsAndNoPictureIsLeftBehind();
+    void scrollingTextLivesBesideTheSlideshow();
 
     void leavesOnlyOurSettingsFiles();
 private:
@@ -686,6 +692,81 @@ void SlideshowTest::leavesOnlyOurSettingsFiles()
 {
     const QStringList foreign = test::foreignSettingsFiles();
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char(' '))));
+}
+
+// "  Send " puts the chosen picture on the target display whatever "Show On
+// Target Display" says, showing the target; a picture removed, or another
+// project opened, leaves no old picture on the target or in the preview.
+void SlideshowTest::sendShowsAndNoPictureIsLeftBehind()
+{
+    slides::Tfss& editor = editorWithAList();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!editor.showOnTarget());
+    m_start->mirror().hideTarget();
+    const auto previewShows = [&] { return !editor.preview()->pixmap().isNull(); };
+    editor.selectRow(0);
+    QVERIFY(waitUntil(previewShows, 5000));
+    QVERIFY(!m_start->mirror().target().isVisible());
+    editor.button(QStringLiteral("  Send "))->click();
+    QVERIFY2(waitUntil([&] { return near(targetCentre(), kRed); }, 5000), qPrintable(hex(targetCentre())));
+
+    editor.button(QStringLiteral("Remove Image"))->click();
+    QVERIFY2(waitUntil([&] { return !near(targetCentre(), kRed); }, 5000), qPrintable(hex(targetCentre())));
+    QVERIFY(!previewShows());
+
+    // Another project: the blue row's picture does not stay in the preview.
+    const QString green = picture(QStringLiteral("project-green.png"), kGreen);
+    const QString project = m_dir.filePath(QStringLiteral("other.mef"));
+    QVERIFY(slides::writeListFile(project, slides::SlideList{5, true, {green}}, slides::ListFormat::Project));
+    editor.selectRow(0);
+    QVERIFY(waitUntil(previewShows, 5000));
+    QVERIFY(editor.openProjectFrom(project));
+    QVERIFY(!previewShows());
+    QCOMPARE(editor.rows().paths(), QStringList{green});
+}
+
+// The scrolling text does not belong to a source: the slideshow editor
+// opening and closing leaves it. Opening "Scrolling Text" from the tray
+// closes the slideshow editor through its prompt and the control panel; a
+// list the presenter meant to save and did not keeps the editor open.
+void SlideshowTest::scrollingTextLivesBesideTheSlideshow()
+{
+    m_start = std::make_unique<StartController>(nullptr, nullptr);
+    m_start->firstActivation();
+    Tfscrolset& text = m_start->scrollText();
+    text.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&text));
+    text.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Tonight at eight"));
+    text.sendText();
+    QVERIFY(waitUntil([&] { return text.strip().shown(); }, 5000));
+    text.close();
+    m_start->slideshow().makeSlideshow();
+    slides::Tfss& editor = m_start->slideshow().editor();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(editor.closeEditor());
+    QVERIFY(text.strip().shown());
+
+    // An unsaved list: the prompt first; Yes and then no file keeps both
+    // windows as they were.
+    m_start->slideshow().makeSlideshow();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.addFiles({picture(QStringLiteral("ticker-red.png"), kRed)});
+    m_start->controlPanel().open();
+    m_messages.clear();
+    m_answers = {QMessageBox::Yes};
+    m_start->tray().item(QStringLiteral("Scrolling Text"))->trigger();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Mirovex|Do you want to save changes ?")});
+    QVERIFY(editor.isVisible());
+    QVERIFY(!text.isVisible());
+    // No: the editor closes, and the panel with it.
+    m_messages.clear();
+    m_answers = {QMessageBox::No};
+    m_start->tray().item(QStringLiteral("Scrolling Text"))->trigger();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Mirovex|Do you want to save changes ?")});
+    QVERIFY(!editor.isVisible());
+    QVERIFY(!m_start->controlPanel().isVisible());
+    QVERIFY(text.isVisible());
+    QVERIFY(text.strip().shown());
 }
 
 QTEST_MAIN(SlideshowTest)
