@@ -90,6 +90,7 @@ std::optional<WindowInfo> readWindow(Connection& c, xcb_window_t w, const QStrin
         info.title = QString::fromLatin1(c.bytes(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kMaxTitle));
     info.title.truncate(kMaxTitle);
     const QByteArray cls = c.bytes(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 512);
+    const QString instance = QString::fromLatin1(cls.left(cls.indexOf('\0')));
     if (const int nul = cls.indexOf('\0'); nul >= 0)
         info.wmClass = QString::fromLatin1(cls.mid(nul + 1)).section(QLatin1Char('\0'), 0, 0);
 
@@ -98,6 +99,9 @@ std::optional<WindowInfo> readWindow(Connection& c, xcb_window_t w, const QStrin
         info.pid = int(pid[0]);
         info.executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(info.pid)).symLinkTarget();
     }
+    // A window that names no process (or one of another machine) still
+    // names its program in WM_CLASS.
+    info.program = !info.executable.isEmpty() ? info.executable : !instance.isEmpty() ? instance : info.wmClass;
     int maximizedWays = 0;
     for (const std::uint32_t a : c.longs(w, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)) {
         const QString n = c.atomName(a);

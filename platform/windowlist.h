@@ -24,6 +24,9 @@ struct WindowInfo {
     QString wmClass;        // the class part of WM_CLASS
     int pid = 0;            // _NET_WM_PID when the window is of this host, else 0
     QString executable;     // /proc/<pid>/exe, empty when it cannot be read
+    // What the presenter is told owns the window: the executable, else the
+    // program WM_CLASS names (its instance part: the name it was started by).
+    QString program;
     bool minimized = false; // _NET_WM_STATE_HIDDEN or WM_STATE Iconic
     bool maximized = false; // maximised both ways
     bool partlyMaximized = false; // maximised at least one way

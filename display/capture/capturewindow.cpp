@@ -18,7 +18,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
+
+#include <algorithm>
 
 
 namespace mirovex {
@@ -27,7 +30,17 @@ namespace {
 const QString kMissingFolder = QStringLiteral("The destination directory does not exist or is not writable.");
 } // namespace
 
-TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window), mirror_(mirror)
+QPoint captureWindowPlace(const QRect& display, const QRect& frame)
+{
+    const int left = display.left() + (display.width() - frame.width()) / 2;
+    const bool topFits = frame.top() >= display.top() && frame.top() + frame.height() <= display.bottom() + 1;
+    const int top = topFits ? frame.top() : display.top() + std::max(0, (display.height() - frame.height()) / 2);
+    return {left, top};
+}
+
+// Kept on top, as every window of ours above the toolbar is: its place
+// among them is its level's.
+TFsave::TFsave(MirrorController& mirror) : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), mirror_(mirror)
 {
     setObjectName(QStringLiteral("TFsave"));
     setWindowTitle(QStringLiteral("   Mirovex - Capture an Image"));
@@ -108,9 +121,27 @@ void TFsave::startOrStop()
     close();
 }
 
+void TFsave::setHomeDisplay(std::function<QRect()> display)
+{
+    homeDisplay_ = std::move(display);
+    adjustSize();
+    centreOnHome();
+}
+
+void TFsave::centreOnHome()
+{
+    const QRect display = homeDisplay_ ? homeDisplay_() : QRect();
+    if (display.isEmpty())
+        return;
+    move(captureWindowPlace(display, frameGeometry()));
+}
+
 void TFsave::showEvent(QShowEvent* event)
 {
     fields_.number->setValue(counter_);
+    // Opened, it comes to the middle of the toolbar's display again.
+    if (!event->spontaneous())
+        centreOnHome();
     QWidget::showEvent(event);
 }
 

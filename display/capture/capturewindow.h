@@ -51,6 +51,9 @@ public:
     void setHotkeyArmer(Armer armer) { armer_ = std::move(armer); }
     // What the shortcut field needs of the keyboard to record keys.
     void setKeyboard(ui::HotkeyField::Keyboard keyboard);
+    // The display the window opens on (the toolbar's, on the root): centred
+    // across it from now on and whenever it opens.
+    void setHomeDisplay(std::function<QRect()> display);
 
     // "Start" / "Stop".
     void startOrStop();
@@ -74,6 +77,7 @@ private:
     void setCounter(int counter);
     void failed(const QString& path, const QString& error);
     bool folderMissing();
+    void centreOnHome();
 
     MirrorController& mirror_;
     capture::NameFields fields_;
@@ -83,6 +87,12 @@ private:
     int counter_ = 10;
     bool armed_ = false;
     Armer armer_;
+    std::function<QRect()> homeDisplay_;
 };
+
+// Where the window goes on `display`: centred across it, at the same top
+// when the window fits there from that top, else centred down it too (a
+// window never placed, or brought from another display).
+QPoint captureWindowPlace(const QRect& display, const QRect& frame);
 
 } // namespace mirovex

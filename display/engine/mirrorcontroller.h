@@ -145,6 +145,8 @@ signals:
     void sourceChanged();
     // Run was asked for with no source chosen.
     void sourcesWanted();
+    // "Stop Projection" ran (itself, or as part of Stop All).
+    void projectionStopped();
     // Capture stopped working for good; the message says why.
     void captureFailed(const QString& message);
 
@@ -163,6 +165,7 @@ private:
         updatePortal();
         emit sourceChanged();
     }
+    void onProjectionStopped() override { emit projectionStopped(); }
     void startSlideshow() override;
     void stopSlideshow() override;
     bool slideshowEditorOpen() const override;

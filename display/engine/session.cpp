@@ -57,6 +57,13 @@ void Session::stop()
     host_.onRunningChanged(false);
 }
 
+bool Session::marksMirror() const
+{
+    if (source_ == SourceKind::Desktop)
+        return trayHint_ == 2 || trayHint_ == 110; // a selected area, not the whole display
+    return running_ && (source_ == SourceKind::WindowArea || source_ == SourceKind::Focus);
+}
+
 void Session::toggle()
 {
     if (source_ == SourceKind::None) {
@@ -113,6 +120,7 @@ void Session::stopProjection()
         running_ = false;
         host_.onRunningChanged(false);
     }
+    host_.onProjectionStopped();
 }
 
 void Session::stopAll()

@@ -45,6 +45,9 @@ public:
     virtual void onSourceChanged() {}
     // Stop projection puts every effect back to off.
     virtual void resetEffects() {}
+    // Stop projection has run: what shows beside the source (the scrolling
+    // text) goes too.
+    virtual void onProjectionStopped() {}
     // The slideshow source: its player starts with the session and stops
     // with it; while the slideshow editor is open Run does nothing.
     virtual void startSlideshow() {}
@@ -78,6 +81,11 @@ public:
     // The mirrored part of the desktop, in the programs' frame; Right and
     // Bottom exclusive, as QRect's width and height count.
     QRect mirrorRect() const { return mirror_; }
+    // Whether the mirrored part is marked on the presenter's screen: a
+    // selected area for as long as it is chosen; a followed window and Focus
+    // only while they run, since a stopped one follows nothing and its
+    // marking would stand frozen where the last frame left it.
+    bool marksMirror() const;
 
     // Starts presenting the chosen source; nothing when none is chosen or it
     // already runs. Showing the target window belongs to starting only.

@@ -31,6 +31,8 @@ AreaSelection::AreaSelection(MirrorController& mirror) : mirror_(mirror), compos
     if (!file.read(settings::key::configSelectArea))
         mode_ = area::MarkMode::None;
     connect(&mirror_, &MirrorController::sourceChanged, this, &AreaSelection::updateMarking);
+    // Stop takes the marking of Focus and of a followed window away.
+    connect(&mirror_, &MirrorController::runningChanged, this, &AreaSelection::updateMarking);
     compositorWatch_.setInterval(1000);
     connect(&compositorWatch_, &QTimer::timeout, this, [this] {
         if (compositor_() != compositorSeen_)
@@ -137,9 +139,13 @@ void AreaSelection::chooseWindowArea()
         beforeChoosing_();
     Session& session = mirror_.session();
     const std::uint32_t previous = session.source() == SourceKind::WindowArea ? session.window() : 0;
+    // The markings go before the picker comes: it is never shown darkened,
+    // nor with Focus's clear hole moving across it. What is presented runs
+    // on meanwhile, unmarked until the picker closes.
+    selecting_ = true;
+    marking_.unmark();
     // Listing reads the windows only: what is presented stays as it is.
     TFselectWindow picker(picker::rows(platform::listWindows(), platform::currentDesktop(), int(::getpid())));
-    selecting_ = true;
     if (runPicker_) {
         runPicker_(picker);
     } else {
@@ -147,15 +153,20 @@ void AreaSelection::chooseWindowArea()
     }
     selecting_ = false;
     std::uint32_t chosen = picker.choice().value_or(previous);
-    if (chosen == 0)
+    if (chosen == 0) {
+        updateMarking();
         return;
+    }
     if (chosen != previous && !mirror_.chooseWindow(chosen)) {
         // Gone between the listing and the click.
         chosen = previous;
-        if (chosen == 0)
+        if (chosen == 0) {
+            updateMarking();
             return;
+        }
     }
     session.start();
+    updateMarking();
     mirror_.target().raise();
 }
 
@@ -174,11 +185,14 @@ void AreaSelection::setMode(area::MarkMode mode)
 void AreaSelection::updateMarking()
 {
     const Session& session = mirror_.session();
-    const bool marked = isSelectedArea(session) || session.source() == SourceKind::WindowArea ||
-                        session.source() == SourceKind::Focus;
-    if (!marked || mode_ == area::MarkMode::None) {
+    // Nothing marked while the presenter chooses: the layer or the picker
+    // is on top of an unmarked desktop.
+    if (selecting_ || !session.marksMirror() || mode_ == area::MarkMode::None) {
         compositorWatch_.stop();
+        const bool was = marking_.shownMode() != area::MarkMode::None;
         marking_.unmark();
+        if (was)
+            emit markingShown(area::MarkMode::None);
         return;
     }
     const platform::DesktopFrame frame = platform::desktopFrame();
@@ -190,7 +204,10 @@ void AreaSelection::updateMarking()
     // Without a compositor a see-through window is a dark wall: the
     // darkening falls back to the frame, and comes back with the compositor.
     compositorSeen_ = compositor_();
+    const area::MarkMode before = marking_.shownMode();
     marking_.mark(mirrorRoot, mode_, display, compositorSeen_);
+    if (marking_.shownMode() != before)
+        emit markingShown(marking_.shownMode());
     if (mode_ == area::MarkMode::Dim)
         compositorWatch_.start();
     else

@@ -60,6 +60,8 @@ public:
 
 signals:
     void selectionFinished(bool chosen);
+    // The marking came, went or changed its kind (None: it went).
+    void markingShown(area::MarkMode shown);
 
 private:
     void finishSelection(bool wasRunning);

@@ -4,6 +4,7 @@
 #include "common/settings/settingsfile.h"
 #include "display/selection/windowrows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -141,6 +142,13 @@ TFselectWindow::TFselectWindow(QList<platform::WindowInfo> rows) : rows_(std::mo
         move(s->geometry().center() - rect().center());
 }
 
+void TFselectWindow::hideOpen()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* picker = qobject_cast<TFselectWindow*>(w); picker && picker->isVisible())
+            picker->hide();
+}
+
 QWidget* TFselectWindow::makeRow(int index)
 {
     const platform::WindowInfo& w = rows_[index];
@@ -169,9 +177,9 @@ QWidget* TFselectWindow::makeRow(int index)
     QLabel* title = label(row, w.title.toUpper(), QRect(60, 13, 600 - 60 - 60, 13), 0, true);
     title->setToolTip(w.title);
     title->setObjectName(QStringLiteral("title"));
-    QLabel* path = label(row, w.executable, QRect(60, 30, 645 - 60 - 80, 18), 7891045);
+    QLabel* path = label(row, w.program, QRect(60, 30, 645 - 60 - 80, 18), 7891045);
     path->setObjectName(QStringLiteral("path"));
-    path->setAlignment(path->fontMetrics().horizontalAdvance(w.executable) > path->width() ? Qt::AlignLeft | Qt::AlignVCenter
+    path->setAlignment(path->fontMetrics().horizontalAdvance(w.program) > path->width() ? Qt::AlignLeft | Qt::AlignVCenter
                                                                                           : Qt::AlignCenter);
     const QRect inFrame = platform::desktopFrame().fromRoot(w.frame);
     QLabel* state = label(row, picker::stateText(w, inFrame), QRect(60, 48, 645 - 60 - 80, 14), 11691842);

@@ -35,6 +35,10 @@ class TFselectWindow : public QDialog {
     Q_OBJECT
 public:
     explicit TFselectWindow(QList<platform::WindowInfo> rows);
+    // Hides a picker that is open: a window that takes its place (the
+    // capture window, the scrolling text, the slideshow menu) goes on
+    // without it.
+    static void hideOpen();
 
     // After exec(): the chosen window; none when the picker was closed
     // without choosing (only "Find" chooses nothing either).

@@ -379,16 +379,16 @@ QWidget* TFoptions::buildHome()
          }},
         {"Capture", [this] {
              shell_.slideshow().closeEditor();
+             TFselectWindow::hideOpen();
              TFsave& capture = shell_.captureWindow();
              capture.show();
              capture.raise();
              capture.activateWindow();
          }},
         {"Slide Show", {}},
-        {"Scrolling Text", [this] {
-             close();
-             shell_.scrollText().open();
-         }},
+        // The scrolling text closes the panel itself, once the slideshow
+        // editor has let it open.
+        {"Scrolling Text", [this] { shell_.scrollText().open(); }},
         {"Stop projection", trigger("Stop Projection")},
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -398,6 +398,8 @@ QWidget* TFoptions::buildHome()
                 source(run);
         });
         b->setGeometry(40 + int(i % 3) * 200, 80 + int(i / 3) * 100, 180, 80);
+        if (QLatin1String(it.caption) == QLatin1String("Capture"))
+            b->setToolTip(QStringLiteral("Capture an Image from a second display"));
         if (QLatin1String(it.caption) == QLatin1String("Slide Show")) {
             b->setToolTip(QStringLiteral("Slide Show"));
             auto* menu = new QMenu(b);
@@ -412,9 +414,7 @@ QWidget* TFoptions::buildHome()
             });
             style::applyFlatMenuStyle(menu);
             connect(b, &QPushButton::clicked, this, [b, menu] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* picker = qobject_cast<TFselectWindow*>(top); picker && picker->isVisible())
-                        picker->hide();
+                TFselectWindow::hideOpen();
                 menu->popup(b->mapToGlobal(QPoint(0, b->height())));
             });
         }

@@ -28,10 +28,12 @@
 #include "display/settings/reset.h"
 #include "common/settings/settingsfolder.h"
 #include "platform/singleinstance.h"
+#include "platform/stacking.h"
 #include "display/shell/splash.h"
 #include "platform/termination.h"
 #include "display/shell/toolbarlogic.h"
 #include "display/shell/traymenu.h"
+#include "display/shell/windowstacking.h"
 #include "display/slideshow/slideshow.h"
 #include "common/ui/dialogs.h"
 #include "display/selection/windowpicker.h"
@@ -71,7 +73,8 @@ QStringList heldFiles()
 }
 } // namespace
 
-StartController::StartController(platform::SingleInstance* lock, TSplashScreen* splash) : lock_(lock), splash_(splash)
+StartController::StartController(platform::SingleInstance* lock, TSplashScreen* splash)
+    : lock_(lock), splash_(splash), stacking_(stackByLevels())
 {
     settingsFolder(); // made before anything reads or writes in it
     // Only this program writes these files: it runs on what they held at
@@ -128,7 +131,13 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         }
     });
     toolbar_->setAreaSelection(*area_);
+    // While the marking darkens, the image window is brought to the front.
+    connect(area_.get(), &AreaSelection::markingShown, this, [this](area::MarkMode shown) {
+        if (shown == area::MarkMode::Dim && image_->isVisible())
+            image_->raise();
+    });
     capture_ = std::make_unique<TFsave>(*mirror_);
+    capture_->setHomeDisplay([this] { return toolbarDisplay(); });
     // The toolbar's one colour dialog, which every colour choice shares.
     colours_ = std::make_unique<ui::ColorDialog>(QStringLiteral("ColorDialog1"));
     scrollText_ = std::make_unique<Tfscrolset>(*mirror_, *colours_, Tfscrolset::Hooks{
@@ -139,10 +148,16 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
         },
         .closed = [this] { toolbar_->setBringToFrontAllowed(!panelShown()); },
         .toolbarDisplay = [this] { return toolbarDisplay(); },
-        .opening = [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* picker = qobject_cast<TFselectWindow*>(w); picker && picker->isVisible())
-                    picker->hide();
+        // From every entry point: the slideshow editor closes through its
+        // own prompt (an unsaved list asks first), the window picker and
+        // the control panel go.
+        .opening = [this] {
+            if (slideshow_ && !slideshow_->closeEditor())
+                return false;
+            TFselectWindow::hideOpen();
+            if (panel_ && panel_->isVisible())
+                panel_->close();
+            return true;
         },
     });
     progress(6);
@@ -244,6 +259,8 @@ StartController::StartController(platform::SingleInstance* lock, TSplashScreen* 
 
 StartController::~StartController()
 {
+    // Its message box goes with the windows that show it.
+    setSettingsFailureNotice({});
     for (const QString& name : heldFiles())
         releaseFromMemory(settingsPath(name));
 }

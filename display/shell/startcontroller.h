@@ -21,6 +21,7 @@ namespace platform {
 class ForeignWindows;
 class RaiseRequestWatch;
 class SingleInstance;
+class Stacking;
 class TerminationWatch;
 } // namespace platform
 
@@ -60,6 +61,8 @@ public:
     ~StartController() override;
 
     MirrorController& mirror() { return *mirror_; }
+    // Keeps every window of the program at its level (windowlevels.h).
+    platform::Stacking& stacking() { return *stacking_; }
     TMainForm& toolbar() { return *toolbar_; }
     TrayMenu& tray() { return *tray_; }
     AreaSelection& area() { return *area_; }
@@ -132,6 +135,8 @@ private:
 
     platform::SingleInstance* lock_;
     TSplashScreen* splash_;
+    // First: every window made after it has its level as it shows.
+    std::unique_ptr<platform::Stacking> stacking_;
     std::unique_ptr<MirrorController> mirror_;
     std::unique_ptr<TMainForm> toolbar_;
     std::unique_ptr<AreaSelection> area_;

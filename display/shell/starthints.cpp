@@ -66,7 +66,9 @@ QString environmentLogLine(const Environment& env)
 
 bool showWithDontShowAgain(const QString& text, QSize size, QPoint okAt, bool& stored)
 {
-    QDialog d;
+    // On top of every window, ours too (its level is a dialog's): a toolbar
+    // brought forward never hides it.
+    QDialog d(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     d.setObjectName(QStringLiteral("HintDialog"));
     d.setWindowTitle(QStringLiteral("Mirovex"));
     auto* icon = new QLabel(&d);

@@ -27,6 +27,14 @@
 namespace mirovex {
 
 namespace {
+// The small "Mirovex" window that carries the tray's menu where the desktop
+// has no notification area: a class of its own, so it has its stacking
+// level as the toolbar has.
+class TrayStandIn : public QWidget {
+public:
+    TrayStandIn() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {}
+};
+
 // Calls back with a window's visibility whenever it changes, so that check
 // marks follow it even where the tray host never tells us the menu opens.
 class VisibilityWatch : public QObject {
@@ -104,7 +112,7 @@ TrayMenu::TrayMenu(MirrorController& controller, TMainForm& toolbar)
                 emit controlPanelRequested();
         });
     } else {
-        fallback_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        fallback_ = std::make_unique<TrayStandIn>();
         fallback_->setWindowTitle(QStringLiteral("Mirovex"));
         fallback_->setWindowIcon(icon);
         auto* row = new QHBoxLayout(fallback_.get());

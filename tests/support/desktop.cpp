@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace mirovex::test {
 
@@ -78,6 +79,34 @@ bool stackedAbove(std::uint32_t upper, std::uint32_t lower)
     }
     xcb_disconnect(c);
     return up >= 0 && low >= 0 && up > low;
+}
+
+RootPropertyChanges::RootPropertyChanges(const char* property) : connection_(xcb_connect(nullptr, nullptr))
+{
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    if (xcb_connection_has_error(c))
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(strlen(property)), property), nullptr)) {
+        atom_ = a->atom;
+        free(a);
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // Checked, so that the mask is in place before the first count.
+    free(xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)));
+}
+
+RootPropertyChanges::~RootPropertyChanges() { xcb_disconnect(static_cast<xcb_connection_t*>(connection_)); }
+
+int RootPropertyChanges::count()
+{
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == atom_)
+            ++count_;
+        free(e);
+    }
+    return count_;
 }
 
 void PatternWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgb(kPattern)); }

@@ -27,6 +27,24 @@ void shot(const char* name);
 // (_NET_CLIENT_LIST_STACKING, bottom first).
 bool stackedAbove(std::uint32_t upper, std::uint32_t lower);
 
+// Counts the changes of one property of the root from its making on, read
+// on a connection of its own: a request the window manager handles shows
+// when it has handled it (it rewrites _NET_CLIENT_LIST_STACKING after every
+// restack), whatever the stack looks like afterwards.
+class RootPropertyChanges {
+public:
+    explicit RootPropertyChanges(const char* property);
+    ~RootPropertyChanges();
+    RootPropertyChanges(const RootPropertyChanges&) = delete;
+    RootPropertyChanges& operator=(const RootPropertyChanges&) = delete;
+    int count();
+
+private:
+    void* connection_;
+    std::uint32_t atom_ = 0;
+    int count_ = 0;
+};
+
 // Another program's window for the tests: one colour, and it counts the
 // presses that reach it.
 inline constexpr QRgb kPattern = 0x20A040;

@@ -6,6 +6,7 @@
 #include "common/atomicfile.h"
 #include "common/picture/numberedsave.h"
 #include "display/capture/capturenaming.h"
+#include "display/capture/capturewindow.h"
 #include "tests/support/writegate.h"
 #include "tests/unit/testfolder.h"
 
@@ -230,4 +231,27 @@ TEST(CaptureNaming, CounterAfterACapture)
     };
     for (const auto& c : cases)
         EXPECT_EQ(capture::nextCounter(c.counter, c.fromCounter, c.used), c.want) << c.counter << " " << c.used;
+}
+
+// The capture window opens centred across the toolbar's display; it keeps
+// its top where it fits from there, and comes down the middle where it
+// does not (never placed yet, or from another display's height).
+TEST(CaptureWindowPlace, CentredAcrossItsDisplay)
+{
+    const QRect left(0, 0, 1920, 1080);
+    const QRect right(1920, 200, 1280, 720);
+    const struct {
+        const char* name;
+        QRect display, frame;
+        QPoint want;
+    } cases[] = {
+        {"keeps its top", left, QRect(30, 100, 400, 300), QPoint(760, 100)},
+        {"from the other display", right, QRect(30, 100, 400, 300), QPoint(2360, 410)},
+        {"below the display's bottom", left, QRect(30, 900, 400, 300), QPoint(760, 390)},
+        {"its bottom on the last row", left, QRect(30, 780, 400, 300), QPoint(760, 780)},
+        {"taller than the display", right, QRect(0, 0, 400, 900), QPoint(2360, 200)},
+        {"wider than the display", right, QRect(0, 300, 1500, 300), QPoint(1810, 300)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mirovex::captureWindowPlace(c.display, c.frame), c.want) << c.name;
 }

@@ -311,6 +311,45 @@ TEST(Session, FollowingAWindow)
     EXPECT_EQ(s.source(), SourceKind::None);
 }
 
+// What is marked on the presenter's screen: a selected area while it is
+// chosen, Focus and a followed window only while they run (stopped, they
+// follow nothing, and their marking would stand frozen).
+TEST(Session, MarkingFollowsTheSourceAndStop)
+{
+    const auto area = [](Session& s, FakeHost&) { s.chooseArea(QRect(10, 10, 300, 200)); };
+    const auto previous = [](Session& s, FakeHost&) { s.chooseArea(QRect(10, 10, 300, 200), 110); };
+    const struct {
+        const char* name;
+        std::vector<std::function<void(Session&, FakeHost&)>> steps;
+        bool marked;
+    } cases[] = {
+        {"nothing chosen", {}, false},
+        {"the whole desktop", {desktop}, false},
+        {"a selected area", {area}, true},
+        {"a selected area, stopped", {area, stop}, true},
+        {"the previously selected area, stopped", {previous, stop}, true},
+        {"Focus", {focus}, true},
+        {"Focus, stopped", {focus, stop}, false},
+        {"Focus, stopped with Run/Stop", {focus, toggle}, false},
+        {"Focus, stopped and run again", {focus, stop, start}, true},
+        {"Focus, one frame while stopped", {focus, stop, one}, false},
+        {"a window", {pickWindow}, true},
+        {"a window, stopped", {pickWindow, stop}, false},
+        {"a window, Stop Projection", {pickWindow, stopProjection}, false},
+        {"the clipboard after an area", {area, clipboard}, false},
+        {"Draw over Focus", {focus, draw}, false},
+        {"Focus back from Draw", {focus, draw, closeEditor}, true},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        Session s(host);
+        host.session = &s;
+        for (const auto& step : c.steps)
+            step(s, host);
+        EXPECT_EQ(s.marksMirror(), c.marked) << c.name;
+    }
+}
+
 // The slideshow source: chosen, it stops what runs and waits for Run; Run
 // plays with neither timer; every way of stopping stops the player; while
 // the editor is open Run does nothing.

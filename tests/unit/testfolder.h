@@ -12,9 +12,9 @@
 
 namespace mirovex::test {
 
-// The one application of the test program, made on first need: a GUI one
-// on the offscreen platform, as fonts need it; only one can be made, so
-// every test that needs one asks here.
+// The one application of the test program, made on first need: a widgets
+// one on the offscreen platform, as fonts and windows need it; only one can
+// be made, so every test that needs one asks here.
 void ensureGuiApp();
 
 class TestFolder {

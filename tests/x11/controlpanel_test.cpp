@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -806,10 +807,20 @@ void ControlPanelTest::selectAreaAndCaptureFromThePanel()
     m.session().stopProjection();
 
     // The capture window takes the panel's place; closing it brings it back.
+    QCOMPARE(panel().button(QStringLiteral("Capture"))->toolTip(), QStringLiteral("Capture an Image from a second display"));
     panel().button(QStringLiteral("Capture"))->click();
     TFsave& capture = m_start->captureWindow();
     QVERIFY(capture.isVisible());
     QVERIFY(!panel().isVisible());
+    // Centred across the toolbar's display, at whatever top it has.
+    const int toolbarCentre = m_start->toolbar().frameGeometry().center().x();
+    QRect home;
+    for (const QScreen* s : QGuiApplication::screens())
+        if (toolbarCentre >= s->geometry().left() && toolbarCentre <= s->geometry().right())
+            home = s->geometry();
+    QVERIFY(!home.isEmpty());
+    QVERIFY2(waitUntil([&] { return std::abs(capture.frameGeometry().center().x() - home.center().x()) <= 1; }, 5000),
+             qPrintable(QStringLiteral("centre %1, display's %2").arg(capture.frameGeometry().center().x()).arg(home.center().x())));
     QVERIFY(waitUntil([&] {
         const QImage shot = grabRoot(QRect(was.center(), QSize(1, 1)));
         return !shot.isNull() && at(shot, QPoint(0, 0)) != qRgb(0x44, 0x44, 0x44);

@@ -185,6 +185,20 @@ void WindowAreaTest::listsOnlyOtherProgramsApplicationWindows()
     set("_GTK_FRAME_EXTENTS", "4000, 4000, 4000, 4000"); // more than the window: ignored
     QVERIFY(waitUntil([&] { return platform::visibleFrameBounds(apple) == frame; }, 3000));
     QVERIFY(!platform::visibleFrameBounds(0x7fffffff));
+
+    // A window that names no process still names its program: the row's
+    // second line comes from WM_CLASS (Qt sets its instance part to the
+    // name the program was started by).
+    const auto programOfApple = [] {
+        for (const platform::WindowInfo& w : platform::listWindows())
+            if (w.title == QLatin1String("apple sheet"))
+                return w.program;
+        return QString();
+    };
+    QVERIFY2(programOfApple().endsWith(QStringLiteral("/test_windows")), qPrintable(programOfApple()));
+    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(apple), QStringLiteral("-remove"),
+                                                QStringLiteral("_NET_WM_PID")});
+    QVERIFY2(waitUntil([&] { return programOfApple() == QLatin1String("test_windows"); }, 3000), qPrintable(programOfApple()));
 }
 
 void WindowAreaTest::followsTheChosenWindowUntilItCloses()

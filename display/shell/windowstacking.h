@@ -1,0 +1,28 @@
+// The display program's windows in the order of the level table
+// (display/shell/windowlevels.h), kept so by platform/stacking.h.
+#pragma once
+
+#include "display/shell/windowlevels.h"
+#include "platform/stacking.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace mirovex {
+
+// A window's class and its base classes, most derived first, as the level
+// table names them.
+std::vector<std::string> windowClasses(const QWidget& window);
+std::optional<levels::Level> levelOfWindow(const QWidget& window);
+
+// Stacks every top-level window of the program by its level from now on.
+// A window of a class the table does not name is said once on stderr and
+// left where the window manager puts it.
+std::unique_ptr<platform::Stacking> stackByLevels(QObject* parent = nullptr);
+
+} // namespace mirovex
