@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!save)
         return 0;
 
-    // Saved over the same file: read back, every value is as it was, except
-    // the blanks at the text's ends, which the format cannot keep.
+    // Saved over the same file: read back, every value is as it was, the
+    // blanks at the text's ends too.
     const QString path = scratchFile();
     {
         QFile out(path);
@@ -105,8 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // a file whose other lines cannot be kept is refused whole
     const std::optional<Settings> back = readSettings(path, displayHeight);
     require(back.has_value());
-    Settings want = s;
-    want.text = s.text.trimmed();
-    require(*back == want);
+    require(*back == s);
     return 0;
 }
