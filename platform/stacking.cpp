@@ -12,6 +12,15 @@
 
 namespace mirovex::platform {
 
+namespace {
+bool neverStackedType(Qt::WindowType type)
+{
+    // Menus and tooltips are mapped on top of everything as they open, and
+    // close again; the desktop's own windows are not ours to move.
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::ForeignWindow;
+}
+} // namespace
+
 std::vector<StackStep> planStacking(const std::vector<RootChild>& rootChildren, const std::vector<StackedWindow>& ours,
                                     bool raiseManaged)
 {
@@ -153,7 +162,17 @@ Stacking::Stacking(LevelOf levelOf, QObject* parent) : QObject(parent), levelOf_
         if (changed)
             schedule();
     });
+    // A window's show event comes before it is mapped.
+    QGuiApplication::instance()->installEventFilter(this);
     schedule();
+}
+
+bool Stacking::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watch_->notifier)
+        if (auto* window = qobject_cast<QWindow*>(watched); window && window->handle() && !neverStackedType(window->type()))
+            pass(window);
+    return QObject::eventFilter(watched, event);
 }
 
 Stacking::~Stacking() = default;
@@ -173,16 +192,25 @@ void Stacking::schedule()
     });
 }
 
-namespace {
-bool neverStacked(Qt::WindowType type)
-{
-    // Menus and tooltips are mapped on top of everything as they open, and
-    // close again; the desktop's own windows are not ours to move.
-    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::ForeignWindow;
-}
-} // namespace
 
-void Stacking::pass()
+void Stacking::apply(xcb_connection_t* c, const std::vector<StackStep>& steps)
+{
+    for (const StackStep& s : steps) {
+        // A window closed since the look is no error worth a word.
+        xcb_void_cookie_t cookie;
+        if (s.kind == StackStep::Kind::Below) {
+            const std::uint32_t values[] = {s.sibling, XCB_STACK_MODE_BELOW};
+            cookie = xcb_configure_window_checked(c, s.window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        } else {
+            const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+            cookie = xcb_configure_window_checked(c, s.window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+        xcb_discard_reply(c, cookie.sequence);
+    }
+    xcb_flush(c);
+}
+
+void Stacking::pass(QWindow* showing)
 {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c)
@@ -195,7 +223,7 @@ void Stacking::pass()
     };
     std::vector<Candidate> candidates;
     for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        if (!w->isVisible() || !w->handle() || neverStacked(w->type()))
+        if ((!w->isVisible() && w != showing) || !w->handle() || neverStackedType(w->type()))
             continue;
         const std::optional<int> level = levelOf_(*w);
         if (!level)
@@ -238,6 +266,7 @@ void Stacking::pass()
         return r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) == 4;
     }();
 
+    const xcb_window_t showingId = showing ? xcb_window_t(showing->winId()) : XCB_WINDOW_NONE;
     std::vector<StackedWindow> ours;
     for (const Candidate& k : candidates) {
         xcb::Reply<xcb_get_window_attributes_reply_t> own(
@@ -254,13 +283,27 @@ void Stacking::pass()
         xcb::Reply<xcb_get_window_attributes_reply_t> shown(
             top == k.window ? nullptr : xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
         const auto& mapped = shown ? shown : own;
+        const bool placedByUs = bool(own->override_redirect) || !managed;
+        // About to be mapped: one the window manager places is looked at
+        // once it has done so.
+        if (k.window == showingId && !placedByUs)
+            return;
         // Minimised, or not mapped by the window manager yet.
-        if (mapped->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (mapped->map_state != XCB_MAP_STATE_VIEWABLE && k.window != showingId)
             continue;
-        ours.push_back({k.window, top, k.level, bool(own->override_redirect) || !managed, k.layer});
+        ours.push_back({k.window, top, k.level, placedByUs, k.layer});
     }
 
-    std::vector<StackStep> steps = planStacking(children, ours);
+    std::vector<StackStep> steps;
+    if (showingId != XCB_WINDOW_NONE) {
+        // Only the window being shown, around the others as they stand.
+        for (const StackStep& s : planStacking(children, ours, false))
+            if (s.window == showingId)
+                steps.push_back(s);
+        apply(c, steps);
+        return;
+    }
+    steps = planStacking(children, ours);
     const bool raising = !steps.empty() && steps.front().kind == StackStep::Kind::Raise;
     std::vector<std::uint32_t> observed;
     for (const RootChild& child : children)
@@ -281,19 +324,7 @@ void Stacking::pass()
         emit settled();
         return;
     }
-    for (const StackStep& s : steps) {
-        // A window closed since the look is no error worth a word.
-        xcb_void_cookie_t cookie;
-        if (s.kind == StackStep::Kind::Below) {
-            const std::uint32_t values[] = {s.sibling, XCB_STACK_MODE_BELOW};
-            cookie = xcb_configure_window_checked(c, s.window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-        } else {
-            const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
-            cookie = xcb_configure_window_checked(c, s.window, XCB_CONFIG_WINDOW_STACK_MODE, values);
-        }
-        xcb_discard_reply(c, cookie.sequence);
-    }
-    xcb_flush(c);
+    apply(c, steps);
 }
 
 } // namespace mirovex::platform

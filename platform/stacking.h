@@ -40,6 +40,7 @@
 #include <vector>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace mirovex::platform {
 
@@ -98,6 +99,12 @@ public:
     // Passes that found everything in order (tests wait on this).
     int settledPasses() const { return settled_; }
 
+protected:
+    // A window we place is put at its level as it is about to be mapped, so
+    // that it never shows for a moment above our windows (a marking over
+    // the whole display would darken them until the next pass).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A pass found our windows in order.
     void settled();
@@ -105,7 +112,9 @@ signals:
 private:
     struct Watch;
     void schedule();
-    void pass();
+    // `showing`: a window about to be mapped, placed alone and at once.
+    void pass(QWindow* showing = nullptr);
+    static void apply(xcb_connection_t* c, const std::vector<StackStep>& steps);
 
     LevelOf levelOf_;
     std::unique_ptr<Watch> watch_;

@@ -205,15 +205,22 @@ void MarkingTest::ownWindowsLookTheSameOverAMarkedArea()
             QTest::qFail("the marking never showed", __FILE__, __LINE__);
             return int(QDialog::Rejected);
         }
-        test::keepShot(m_monitors[0].root, m_compositor ? QStringLiteral("marked-dim-own-windows")
-                                                        : QStringLiteral("marked-frame-own-windows"));
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            const QString why = difference(unmarked[i], steady(onRoot(*windows[i].second)));
-            if (!why.isEmpty()) {
-                QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(windows[i].first), why)), __FILE__, __LINE__);
-                return int(QDialog::Rejected);
+        // Not even for a moment above them: the first read after the
+        // marking shows, and once everything has settled.
+        for (const bool settled : {false, true}) {
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                const QRect r = onRoot(*windows[i].second);
+                const QString why = difference(unmarked[i], settled ? steady(r) : grabRoot(r));
+                if (!why.isEmpty()) {
+                    QTest::qFail(qPrintable(QStringLiteral("%1%2: %3")
+                                                .arg(QLatin1String(windows[i].first), settled ? "" : " as the marking came", why)),
+                                 __FILE__, __LINE__);
+                    return int(QDialog::Rejected);
+                }
             }
         }
+        test::keepShot(m_monitors[0].root, m_compositor ? QStringLiteral("marked-dim-own-windows")
+                                                        : QStringLiteral("marked-frame-own-windows"));
         checked = true;
         return int(QDialog::Accepted);
     });
