@@ -126,13 +126,48 @@ private:
     }
 };
 
+// A marker segment on a page: each pixel under the pen becomes what shows
+// there (the drawing, else the page under it) ANDed with the marker's
+// colour, on the drawing layer. Like a highlighter on paper, a light marker
+// leaves dark page content readable, and the page itself is never written.
+QRect markOverPage(BoardModel& m, QPoint a, QPoint b, const Pen& pen)
+{
+    // Which pixels the pen covers: the segment drawn on a scratch of its
+    // bounds, the same pixels a line on the layer would take.
+    const int reach = pen.width + 2;
+    const QRect bounds = QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach);
+    QImage cover(bounds.size(), QImage::Format_RGB32);
+    cover.fill(Qt::white);
+    const QRect drawn = paint::RasterCanvas(&cover)
+                            .line(a - bounds.topLeft(), b - bounds.topLeft(), Pen{0xFF000000u, pen.width, PenMode::Copy})
+                            .translated(bounds.topLeft())
+                            .intersected(m.drawing().rect());
+    const QRgb nearKey = toolPixel(kNearKeyColour) & 0xFFFFFFu;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        const QRgb* c = reinterpret_cast<const QRgb*>(cover.constScanLine(y - bounds.top()));
+        const QRgb* page = reinterpret_cast<const QRgb*>(m.marker().constScanLine(y));
+        QRgb* d = reinterpret_cast<QRgb*>(m.drawing().scanLine(y));
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            if (c[x - bounds.left()] & 0xFFFFFFu)
+                continue;
+            const QRgb under = isKey(d[x]) ? page[x] : d[x];
+            QRgb px = under & pen.colour & 0xFFFFFFu;
+            // Never a hole in the page.
+            if (px == kKeyRgb)
+                px = nearKey;
+            d[x] = 0xFF000000u | px;
+        }
+    }
+    m.drew(Layer::Drawing, drawn);
+    return drawn;
+}
+
 class MarkerStroke final : public Tool {
 public:
     void press(BoardModel& m, ToolHost& host, const PointerEvent& e) override
     {
         m.markerUsed = true;
-        // On a page the marker goes onto the drawing, ANDed, so dark page
-        // content stays visible under a light marker.
+        // On a page the marker goes onto the drawing, over what shows.
         page_ = m.pageMode();
         host.setBoardCursor(page_ ? SprayStartCursor : MarkerCursor);
         w_ = m.width();
@@ -145,11 +180,12 @@ public:
             return;
         if (e.buttons & Qt::RightButton)
             host.setBoardCursor(MarkerCursor);
-        const Layer l = page_ ? Layer::Drawing : Layer::Marker;
-        const Pen pen{colour_, strokeWidth(w_, e), page_ ? PenMode::Mask : PenMode::Copy};
-        // Twice, as the marker always was: the same pixels in these modes.
-        drawLine(m, l, last_, e.at, pen);
-        drawLine(m, l, last_, e.at, pen);
+        if (page_) {
+            markOverPage(m, last_, e.at, Pen{colour_, strokeWidth(w_, e), PenMode::Mask});
+        } else {
+            const Pen pen{colour_, strokeWidth(w_, e), PenMode::Copy};
+            drawLine(m, Layer::Marker, last_, e.at, pen);
+        }
         last_ = e.at;
     }
     bool takesTablet() const override { return true; }
@@ -162,12 +198,17 @@ private:
 };
 
 class EraserStroke final : public Tool {
+    // On a page the marker layer is the page (a frozen desktop, say) and
+    // marker strokes are on the drawing: erasing there would paint over
+    // the page.
+    static bool erasesMarkerLayer(const BoardModel& m) { return m.markerUsed && !m.pageMode(); }
+
 public:
     void press(BoardModel& m, ToolHost& host, const PointerEvent& e) override
     {
         host.setBoardCursor(EraserCursor);
         last_ = e.at;
-        if (m.markerUsed)
+        if (erasesMarkerLayer(m))
             drawLine(m, Layer::Marker, e.at, e.at, Pen{m.eraseColour(Layer::Marker), kEraserPressWidth, PenMode::Copy});
     }
     void move(BoardModel& m, ToolHost&, const PointerEvent& e) override
@@ -175,7 +216,7 @@ public:
         if (!(e.buttons & (Qt::LeftButton | Qt::RightButton)))
             return;
         drawLine(m, Layer::Drawing, last_, e.at, Pen{m.eraseColour(Layer::Drawing), kEraserWidth, PenMode::Copy});
-        if (m.markerUsed)
+        if (erasesMarkerLayer(m))
             drawLine(m, Layer::Marker, last_, e.at, Pen{m.eraseColour(Layer::Marker), kEraserWidth, PenMode::Copy});
         last_ = e.at;
     }
@@ -357,10 +398,9 @@ bool eraseStroke(BoardModel& model, QPoint at)
     if (!model.drawing().rect().contains(at))
         return false;
     const bool onDrawing = !isKey(model.drawing().pixel(at));
-    const bool onMarker = !isKey(model.marker().pixel(at));
-    // On a page the marker layer is the page: what is erased there becomes
-    // the page's colour, never a hole.
-    const bool markerStroke = onMarker && !(model.pageMode() && (model.marker().pixel(at) & 0xFFFFFFu) == model.pageColour());
+    // On a page the marker layer is the page and holds no strokes: a frozen
+    // desktop's picture is never erased.
+    const bool markerStroke = !model.pageMode() && !isKey(model.marker().pixel(at));
     if (!onDrawing && !markerStroke)
         return false;
     model.pushSnapshot();

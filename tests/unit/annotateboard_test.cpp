@@ -473,15 +473,69 @@ TEST(AnnotateTools, EraserMarkerAndPage)
     EXPECT_TRUE(isKey(m.drawing().pixel(50, 50)));
     EXPECT_TRUE(isKey(m.marker().pixel(50, 50)));
     EXPECT_FALSE(isKey(m.drawing().pixel(50, 15)));
+}
 
-    // On a page the marker goes onto the drawing, ANDed with what is there.
-    BoardModel p(QSize(100, 100));
-    p.openPage(qRgb(255, 255, 255));
-    setHolder(p, MarkerTool, 6, 0x00FFFF); // yellow
-    BoardInput pin(p);
-    pin.setTool(MarkerTool);
-    stroke(pin, host, hooks, {{10, 50}, {90, 50}});
-    EXPECT_EQ(p.drawing().pixel(50, 50) & 0xFFFFFF, (0x474849u & 0xFFFF00u));
+TEST(AnnotateTools, MarkerOnAPageHighlightsWhatShows)
+{
+    // The marker on a page is ANDed with what shows under it: the page, or
+    // ink drawn on it. A light marker leaves dark content readable.
+    struct Case {
+        const char* what;
+        QRgb page;            // the page's pixels
+        bool frozen;          // the page is a picture (a frozen desktop)
+        std::uint32_t marker; // stored colour
+        QRgb onPage;          // what a marked page pixel becomes
+    };
+    const Case cases[] = {
+        {"white page, yellow", qRgb(255, 255, 255), false, 0x00FFFF, qRgb(255, 255, 0)},
+        {"white page, default marker", qRgb(255, 255, 255), false, 8454143, qRgb(255, 255, 128)},
+        {"frozen white desktop", qRgb(255, 255, 255), true, 0x00FFFF, qRgb(255, 255, 0)},
+        // The AND would give the key colour: the page must not get a hole.
+        {"the key by AND", qRgb(0x57, 0x48, 0x49), true, storedColour(qRgb(0xEF, 0xFF, 0xFF)), toolPixel(kNearKeyColour)},
+    };
+    Host host;
+    Hooks hooks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardModel m(QSize(100, 100));
+        QImage picture(m.size(), QImage::Format_RGB32);
+        picture.fill(c.page);
+        // Dark content of the page itself (text on a frozen window).
+        for (int y = 45; y < 56; ++y)
+            picture.setPixel(70, y, qRgb(0, 0, 0));
+        if (c.frozen)
+            m.openPage(0, &picture);
+        else
+            m.openPage(c.page);
+        const QImage page = m.marker().copy();
+        BoardInput in(m);
+        // Black ink drawn on the page.
+        setHolder(m, PenTool, 3, 0);
+        in.setTool(PenTool);
+        stroke(in, host, hooks, {{50, 30}, {50, 70}});
+        setHolder(m, MarkerTool, 8, c.marker);
+        in.setTool(MarkerTool);
+        stroke(in, host, hooks, {{10, 50}, {90, 50}});
+        EXPECT_EQ(m.drawing().pixel(30, 50) & 0xFFFFFF, c.onPage & 0xFFFFFF);
+        EXPECT_EQ(m.drawing().pixel(50, 50) & 0xFFFFFF, 0u);
+        if (c.frozen) {
+            EXPECT_EQ(m.drawing().pixel(70, 50) & 0xFFFFFF, 0u);
+        }
+        // Off the stroke nothing changed; the page itself is never drawn on.
+        EXPECT_TRUE(isKey(m.drawing().pixel(30, 20)));
+        EXPECT_EQ(m.marker(), page);
+        // The eraser takes the marker off and leaves the page as it was,
+        // also where the page is not the page colour (a frozen desktop).
+        in.setTool(EraserTool);
+        stroke(in, host, hooks, {{20, 50}, {80, 50}});
+        EXPECT_TRUE(isKey(m.drawing().pixel(30, 50)));
+        EXPECT_EQ(m.marker(), page);
+        // A right click on the page erases nothing: it holds no strokes.
+        const int depth = m.history().count();
+        EXPECT_FALSE(eraseStroke(m, {20, 20}));
+        EXPECT_EQ(m.marker(), page);
+        EXPECT_EQ(m.history().count(), depth);
+    }
 }
 
 TEST(AnnotateBoardModel, AnotherMonitorSizeKeepsTheDrawing)
