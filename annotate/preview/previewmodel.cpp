@@ -96,7 +96,7 @@ QString dragReadout(QPoint s, QPoint e)
 {
     const int w = std::abs(e.x() - s.x()), h = std::abs(e.y() - s.y());
     const QString ratio = h ? QString::number(double(w) / h, 'f', 2) : QStringLiteral("0.00");
-    return QStringLiteral(" ( %1,%2 : %3,%4 ) (%5 x %6 Pixels , %7)")
+    return QStringLiteral(" ( %1,%2  :  %3,%4 ) (%5 x %6 Pixels , %7)")
         .arg(s.x())
         .arg(s.y())
         .arg(e.x())
@@ -124,7 +124,9 @@ QString jpegFilter() { return QStringLiteral("JPEG Image File (*.jpg)"); }
 
 QString saveFilters()
 {
-    return jpegFilter() + QStringLiteral(";;PNG Image File (*.png);;BMP Image File (*.bmp);;ICO Icon File (*.ico)");
+    // In the order the presenter knows them; the dialog opens on JPEG.
+    return QStringLiteral("PNG Image File (*.png);;") + jpegFilter() +
+           QStringLiteral(";;BMP Image File (*.bmp);;ICO Icon File (*.ico)");
 }
 
 QImage iconPicture(const QImage& picture)

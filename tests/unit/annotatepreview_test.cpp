@@ -102,7 +102,7 @@ TEST(PreviewCrop, Mapping)
     for (const Case& c : cases)
         EXPECT_EQ(cropRect(c.a, c.b, c.z, picture), c.expected) << c.a.x() << "," << c.a.y();
     EXPECT_EQ(pointReadout({12, 34}), QStringLiteral(" ( 12, 34 ) "));
-    EXPECT_EQ(dragReadout({10, 20}, {50, 40}), QStringLiteral(" ( 10,20 : 50,40 ) (40 x 20 Pixels , 2.00)"));
+    EXPECT_EQ(dragReadout({10, 20}, {50, 40}), QStringLiteral(" ( 10,20  :  50,40 ) (40 x 20 Pixels , 2.00)"));
 }
 
 TEST(PreviewPrint, Placement)
@@ -144,6 +144,15 @@ TEST(PreviewUndo, RingOfFifty)
     // A push shares the pixels: it costs a reference.
     ring.push(wide);
     EXPECT_FALSE(wide.isDetached());
+}
+
+TEST(PreviewSaveAs, FiltersInTheirOrderWithJpegAmongThem)
+{
+    const QStringList filters = saveFilters().split(QStringLiteral(";;"));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("PNG Image File (*.png)"), QStringLiteral("JPEG Image File (*.jpg)"),
+                                    QStringLiteral("BMP Image File (*.bmp)"), QStringLiteral("ICO Icon File (*.ico)")}));
+    // The dialog opens on this one.
+    EXPECT_TRUE(filters.contains(jpegFilter()));
 }
 
 TEST(PreviewSaveAs, FormatsByExtension)
