@@ -149,7 +149,13 @@ void TfBoard::hideEvent(QHideEvent* event)
 void TfBoard::setTool(int code)
 {
     const bool wasDesktop = desktopMode();
+    // A label waiting for its confirm would keep every press from the new
+    // tool: it goes, unless Text is chosen again.
+    if (code != TextTool)
+        cancelText();
     input_.setTool(code);
+    // The tool's cursor shows as soon as it is chosen, not only at a press.
+    setBoardCursor(toolCursor(code));
     // These tools never look through the zoom view.
     if (code == EraserTool || code == SelectAreaTool || code == DesktopTool || code == 2 || code == 9)
         resetZoom();
@@ -353,7 +359,9 @@ void TfBoard::pointer(int kind, const PointerEvent& e, QPoint global)
     case Move: input_.move(*this, e); break;
     case Release:
         input_.release(*this, e);
-        setBoardCursor(ArrowCursor);
+        // What a press showed (spraying, the marker on a page) gives way to
+        // the tool's own cursor.
+        setBoardCursor(toolCursor(model_.tool()));
         break;
     }
     showChanges();

@@ -365,6 +365,27 @@ public:
 
 } // namespace
 
+int toolCursor(int tool)
+{
+    switch (tool) {
+    case FloodFillTool: return FillCursor;
+    // The Stamp becomes current once a stamp was chosen.
+    case StampTool: return StampChosenCursor;
+    case PenTool: return PenCursor;
+    case FreehandArrowTool: return FreehandCursor;
+    case SprayTool: return SprayStartCursor;
+    case RectangleTool: return RectangleCursor;
+    case EllipseTool: return EllipseCursor;
+    case EraserTool: return EraserCursor;
+    case LineTool: return LineCursor;
+    case ArrowTool: return ArrowToolCursor;
+    case SelectAreaTool: return SelectCursor;
+    case MarkerTool: return MarkerCursor;
+    case TextTool: return TextCursor;
+    default: return ArrowCursor;
+    }
+}
+
 std::unique_ptr<Tool> makeTool(int code)
 {
     switch (code) {

@@ -23,8 +23,14 @@ struct PointerEvent {
 };
 
 // The named cursors the board shows.
-enum BoardCursor { ArrowCursor = 0, EraserCursor = 3, PenCursor = 5, SprayStartCursor = 6, SelectCursor = 11,
-                   MarkerCursor = 13, FreehandCursor = 22, StampChosenCursor = 23, SprayingCursor = 29 };
+enum BoardCursor { ArrowCursor = 0, FillCursor = 1, DropperCursor = 2, EraserCursor = 3, PenCursor = 5,
+                   SprayStartCursor = 6, SelectCursor = 11, MarkerCursor = 13, FreehandCursor = 22,
+                   StampChosenCursor = 23, ArrowToolCursor = 24, TextCursor = 25, LineCursor = 26,
+                   RectangleCursor = 27, EllipseCursor = 28, SprayingCursor = 29 };
+
+// The cursor the board shows over it while `tool` is current, between
+// presses (a press may show another until its release).
+int toolCursor(int tool);
 
 // What a tool asks of the window it draws in.
 class ToolHost {

@@ -144,10 +144,23 @@ void BoardCommands::leavePage()
         emit frozenChanged(false);
 }
 
+void BoardCommands::leaveDesktopMode()
+{
+    if (!board_.desktopMode())
+        return;
+    if (leaveDesktop)
+        leaveDesktop();
+    else
+        board_.setTool(PenTool);
+}
+
 bool BoardCommands::newBlankPage()
 {
     if (freezing())
         return false;
+    // The page covers the windows underneath: clicks on it must draw, not
+    // pass through to windows nobody sees.
+    leaveDesktopMode();
     const QColor white(Qt::white);
     const std::optional<QColor> colour = chooseColour ? chooseColour(white) : std::optional<QColor>(white);
     if (!colour)
@@ -189,6 +202,8 @@ void BoardCommands::toggleFreeze()
         return;
     }
     board_.resetZoom();
+    // The frozen picture is drawn on, as a blank page is.
+    leaveDesktopMode();
     if (showToolbar)
         showToolbar(false);
     // The wait runs on a timer: the screen repaints without the toolbar

@@ -70,6 +70,9 @@ public:
     std::function<void()> hideStrip;
     std::function<void()> hidePanel;
     std::function<void(bool)> showToolbar;
+    // Leaves Desktop mode for the tool drawn with before; a page is drawn
+    // on, never clicked through.
+    std::function<void()> leaveDesktop;
     std::function<void()> emptyPreviewUndo;
     // The colour dialog (the program's one); nothing when cancelled.
     std::function<std::optional<QColor>(const QColor&)> chooseColour;
@@ -88,6 +91,7 @@ private:
     void clearLayers();
     void leavePage();
     void captureFrozen();
+    void leaveDesktopMode();
 
     TfBoard& board_;
     const notel::MainSettings& settings_;

@@ -312,6 +312,11 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(trayButton_.get(), &TfMenu::draggedAway, this, [this] { board_->hide(); });
     connect(trayButton_.get(), &TfMenu::putAwayRequested, this, &AnnotateApp::putAway);
     connect(trayButton_.get(), &TfMenu::closeRequested, this, &AnnotateApp::closeFromTrayButton);
+    // Desktop mode is left for the tool drawn with before: before the tray
+    // button's menu opens, and for a page, which is drawn on.
+    const auto leaveDesktop = [this] { float_->leaveDesktop(); };
+    connect(trayButton_.get(), &TfMenu::menuOpening, this, leaveDesktop);
+    commands_->leaveDesktop = leaveDesktop;
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
     connect(float_.get(), &TFloat::settingsRequested, this, &AnnotateApp::openSettings);

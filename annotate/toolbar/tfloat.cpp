@@ -689,9 +689,15 @@ void TFloat::chooseDrawingTool(Button b, bool alt)
     }
 }
 
+void TFloat::leaveDesktop()
+{
+    if (board_.desktopMode())
+        toggleDesktop();
+}
+
 void TFloat::toggleDesktop()
 {
-    if (board_.model().pageMode()) {
+    if (board_.model().pageMode() && !board_.desktopMode()) {
         // A page covers the desktop: there is nothing to click through to.
         buttons_[buttonOfTool(board_.tool()) == ButtonCount ? Pen : buttonOfTool(board_.tool())]->setChecked(true);
         return;

@@ -91,6 +91,9 @@ public:
     void clickButton(bar::Button b, bool alt = false);
     // The tool chosen by its code (menus, hotkeys, tests): the same steps.
     void selectTool(int code);
+    // Out of Desktop mode, back to the tool drawn with before; nothing
+    // when not in it.
+    void leaveDesktop();
     int currentTool() const;
     bar::Button currentDrawingButton() const { return stripCurrent_; }
 

@@ -548,7 +548,7 @@ private slots:
         if (board().compositing())
             QSKIP("with a compositor the board takes the pointer itself");
         // The pointer over the see-through board is over the input window:
-        // the server's cursor there is the tool's from the tool's press on,
+        // the server's cursor there is the tool's from the tool's choice on,
         // in two colours (or as it is, where the toolkit put it on the
         // press's grab). Each press is on a pixel nothing was drawn on.
         platform::SystemCursor shown;
@@ -582,14 +582,11 @@ private slots:
                 return true;
             };
             QVERIFY2(test::waitUntil(matches, 5000), qPrintable(QString::number(tool)));
-            // The release brings the arrow back, as over the board itself.
+            // The tool's cursor stays after the release, as over the board
+            // itself.
             QVERIFY(test::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-            QVERIFY(test::waitUntil(
-                [&] {
-                    const platform::CursorPicture* now = shown.current();
-                    return now && now->hotspot != want.hotSpot();
-                },
-                5000));
+            QTest::qWait(100);
+            QVERIFY2(test::waitUntil(matches, 5000), qPrintable(QString::number(tool)));
         }
         clear();
     }
