@@ -34,11 +34,15 @@ printf '[Options]\nHotKey5=Ctrl+Alt+V\nHotKey6=Ctrl+Alt+X\n' >"$folder/MirovexHO
 printf '[SaveImage]\nImageName=Talk\n[Mreza]\nMrezaX=33\n' >"$folder/NotelB.cfg"
 cp "$folder/NotelB.cfg" "$VDESK_STATE/NotelB.before"
 
+# Started: the splash (438 x 113, also named "Mirovex") has gone and a
+# window of the shell shows. The splash shows before the hotkeys are taken,
+# so a key pressed while it is up may find no one listening.
+started() { local w shown=0; for w in $(xdotool search --onlyvisible --name '^Mirovex$' 2>/dev/null); do
+    [[ $(xdotool getwindowgeometry "$w" 2>/dev/null) == *"Geometry: 438x113"* ]] && return 1; shown=1; done; ((shown)); }
 start_mirovex() {
     "$mirovex" >>"$VDESK_STATE/mirovex.log" 2>&1 &
     mp=$!; pids+=("$mp")
-    wait_until 15 bash -c "xdotool search --onlyvisible --name '^Mirovex$' >/dev/null 2>&1" ||
-        fail "Mirovex did not come up: $(cat "$VDESK_STATE/mirovex.log")"
+    wait_until 15 started || fail "Mirovex did not come up: $(cat "$VDESK_STATE/mirovex.log")"
 }
 vidizizu() { xdotool key ctrl+alt+v; }
 
