@@ -182,6 +182,24 @@ private slots:
         QVERIFY(shows({100, 100}, 0xFFFFFF));
     }
 
+    // Each test starts on the live desktop over the paper, whatever the one
+    // before left behind.
+    void init()
+    {
+        board().cancelText();
+        if (commands().frozen())
+            QVERIFY(unfreeze());
+        else if (board().model().pageMode())
+            QVERIFY(commands().closeBlankPage());
+        if (!paper_->isVisible()) {
+            paper_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(paper_.get()));
+            board().raise();
+            board().activateWindow();
+        }
+        pageColour_ = Qt::white;
+    }
+
     // The marker on a page is a highlighter: on white it shows its own
     // colour, and black under it stays nearly as dark against it as against
     // the page.
@@ -281,13 +299,26 @@ private slots:
 
     void eraserOnAFrozenDesktopLeavesThePicture()
     {
-        commands().toggleFreeze();
-        QTRY_VERIFY_WITH_TIMEOUT(commands().frozen(), 5000);
-        // The paper goes; the frozen picture of it stays.
-        paper_->hide();
+        // The paper as it shows, text and all.
         const QRect area(100, 150, 800, 200);
         QVERIFY(test::waitUntil([&] { return near(rootPixel(at(150, 160)), 0xFFFFFF); }, 5000));
         const QImage frozen = grab(area);
+        auto unchanged = [&] {
+            const QImage now = grab(area);
+            if (now.size() != frozen.size())
+                return false;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (!near(now.pixel(x, y), frozen.pixel(x, y)))
+                        return false;
+            return true;
+        };
+        commands().toggleFreeze();
+        QTRY_VERIFY_WITH_TIMEOUT(commands().frozen(), 5000);
+        // The paper goes; the frozen picture of it stays (once the board has
+        // painted it).
+        paper_->hide();
+        QVERIFY(test::waitUntil(unchanged, 5000));
         // A marker stroke, then the eraser's drag over it and the text.
         app_->chooseTool(MarkerTool);
         QVERIFY(drag(at(120, 300), at(880, 300)));
@@ -297,15 +328,9 @@ private slots:
         // A right click on white paper removes no stroke: there is none.
         QVERIFY(clickAt(at(150, 180), 3));
         QVERIFY(clickAt(at(500, 230), 3)); // on the text
-        QVERIFY(shows({150, 300}, 0xFFFFFF));
-        QTest::qWait(200);
-        const QImage now = grab(area);
+        // The stroke went; nothing else changed, nothing blacked out.
+        QVERIFY(test::waitUntil(unchanged, 5000));
         test::keepShot(display_, QStringLiteral("eraser-frozen-desktop"));
-        int changed = 0;
-        for (int y = 0; y < now.height(); ++y)
-            for (int x = 0; x < now.width(); ++x)
-                changed += !near(now.pixel(x, y), frozen.pixel(x, y));
-        QCOMPARE(changed, 0);
         paper_->show();
         QVERIFY(QTest::qWaitForWindowExposed(paper_.get()));
         QVERIFY(unfreeze());
