@@ -19,6 +19,7 @@
 #include "common/ui/colourwheel.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/textdialog.h"
+#include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
 #include "tests/support/desktop.h"
@@ -319,6 +320,10 @@ private slots:
         // painted it).
         paper_->hide();
         QVERIFY(test::waitUntil(unchanged, 5000));
+        // The window manager's focus moves on from the paper that went: the
+        // strokes are drawn once it has settled on the board.
+        board().activateWindow();
+        QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
         // A marker stroke, then the eraser's drag over it and the text.
         app_->chooseTool(MarkerTool);
         QVERIFY(drag(at(120, 300), at(880, 300)));
