@@ -45,6 +45,18 @@ if [ ! -S "$run/pipewire-0" ]; then
 fi
 wireplumber >"$run/wireplumber.log" 2>&1 &
 pids+=($!)
+# The session manager links streams to nodes: a stream opened before it has
+# come up waits for it, which on a loaded machine can outlast any test's
+# patience. It is up once it has published its "default" metadata.
+for _ in $(seq 600); do
+    pw-cli ls Metadata 2>/dev/null | grep -q 'metadata.name = "default"' && break
+    sleep 0.1
+done
+if ! pw-cli ls Metadata 2>/dev/null | grep -q 'metadata.name = "default"'; then
+    echo "pwdaemon: the session manager did not come up" >&2
+    cat "$run/wireplumber.log" >&2
+    exit 1
+fi
 "$@"
 status=$?
 if [ $status -ne 0 ]; then
