@@ -1,6 +1,7 @@
 #include "annotate/board/placement.h"
 #include "annotate/settings/notelhotkeys.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/settings/windowobjects.h"
 #include "common/settings/settingsfolder.h"
@@ -543,4 +544,56 @@ TEST(AnnotateColourDialog, ColorCldRoundTripAndBadFiles)
     }
     EXPECT_FALSE(read.load(t.path() + "/gone/color.cld"));
     EXPECT_FALSE(written.save(t.path() + "/gone/color.cld"));
+}
+
+// A change announces each group of values that differs afterwards, once,
+// and nothing when the value is what was held.
+TEST(NotelModel, AnnouncesEachChangedGroupOnce)
+{
+    using notel::Aspect;
+    using notel::MainSettings;
+    struct Case {
+        const char* name;
+        std::function<void(MainSettings&)> change;
+        std::vector<Aspect> announced;
+    };
+    const std::vector<Case> cases = {
+        {"grid spacing", [](MainSettings& s) { s.mrezaX = 100; }, {Aspect::Grid}},
+        {"grid colour", [](MainSettings& s) { s.mrezaBarva = 0xFF; }, {Aspect::Grid}},
+        {"curved", [](MainSettings& s) { s.curved = true; }, {Aspect::Curved}},
+        {"theme", [](MainSettings& s) { s.chfPanel = notel::Dark; s.fPanel = notel::kDarkPanel; }, {Aspect::Look}},
+        {"layout", [](MainSettings& s) { s.minimalistic = false; }, {Aspect::Layout}},
+        {"clear on", [](MainSettings& s) { s.clearOn = 1; }, {Aspect::ClearOn}},
+        {"two groups", [](MainSettings& s) { s.hideMdwn = 1; s.selectType = notel::Print; },
+         {Aspect::Selection, Aspect::AutoHide}},
+        {"same value", [](MainSettings& s) { s.mrezaX = 40; }, {}},
+        {"nothing", [](MainSettings&) {}, {}},
+    };
+    for (const Case& c : cases) {
+        notel::Model model;
+        const MainSettings& held = model.get();
+        std::vector<Aspect> heard;
+        QObject::connect(&model, &notel::Model::changed, [&](Aspect a) { heard.push_back(a); });
+        model.edit(c.change);
+        EXPECT_EQ(heard, c.announced) << c.name;
+        // The reference a window keeps shows the new value.
+        MainSettings expected;
+        c.change(expected);
+        EXPECT_TRUE(notel::differences(held, expected).empty()) << c.name;
+    }
+}
+
+// A dismissed settings window puts back what it found: everything it
+// changed is announced again.
+TEST(NotelModel, ReplaceAnnouncesWhatItPutsBack)
+{
+    notel::Model model;
+    const notel::MainSettings before = model.get();
+    model.set(&notel::MainSettings::mrezaY, 120);
+    model.set(&notel::MainSettings::fPanel, 0x123456u);
+    std::vector<notel::Aspect> heard;
+    QObject::connect(&model, &notel::Model::changed, [&](notel::Aspect a) { heard.push_back(a); });
+    model.replace(before);
+    EXPECT_EQ(heard, (std::vector<notel::Aspect>{notel::Aspect::Look, notel::Aspect::Grid}));
+    EXPECT_EQ(model.get().mrezaY, 40);
 }
