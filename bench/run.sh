@@ -61,6 +61,9 @@ done
 echo "== start-up: --layout side --tray"
 cmake --build "$build" -j2 --target Mirovex
 "$vdesk" run --quiet --layout side --tray -- bash "$root/bench/startup.sh" "$build/display/Mirovex" 10
+echo "== annotate start-up while xdg-mime does not answer: --layout side"
+cmake --build "$build" -j2 --target annotate
+"$vdesk" run --quiet --layout side -- bash "$root/bench/mailstart.sh" "$build/display/annotate" 10
 
 echo "== capture paths: MIT-SHM and PipeWire"
 bash "$root/bench/capturepaths.sh" "$build"

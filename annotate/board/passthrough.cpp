@@ -16,10 +16,10 @@ TPassThrough::TPassThrough(const QImage* picture)
     setWindowTitle(QStringLiteral("Mirovex Vidizizu"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // Nothing tells an unmanaged window that another was raised over it:
-    // it goes back to the top every quarter second while it shows.
+    // A full-screen window another program raised may have come over it:
+    // it goes back every quarter second while it shows.
     keepAbove_.setInterval(250);
-    connect(&keepAbove_, &QTimer::timeout, this, [this] { raise(); });
+    connect(&keepAbove_, &QTimer::timeout, this, [this] { toFront(); });
 }
 
 void TPassThrough::setOutline(bool compositing, const QRegion& outline)
@@ -35,8 +35,16 @@ void TPassThrough::showOver(const QRect& root, bool compositing, const QRegion& 
     setGeometry(root);
     setOutline(compositing, outline);
     show();
-    raise();
+    toFront();
     keepAbove_.start();
+}
+
+void TPassThrough::toFront()
+{
+    if (restack)
+        restack();
+    else
+        raise();
 }
 
 void TPassThrough::dismiss()

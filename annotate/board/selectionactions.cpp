@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <chrono>
 #include <thread>
@@ -84,7 +85,12 @@ MailProgram::MailProgram()
         return mime.exitCode() == 0 && !mime.readAllStandardOutput().trimmed().isEmpty();
     });
     available_ = ask.get_future().share();
-    std::thread(std::move(ask)).detach();
+    // The thread's end is told on the UI thread; once we are gone, to no
+    // one. A thread still asking when the program ends is left to it.
+    QThread* thread = QThread::create(std::move(ask));
+    connect(thread, &QThread::finished, this, [this] { emit answered(known().value_or(false)); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 bool MailProgram::available()

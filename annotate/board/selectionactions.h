@@ -33,16 +33,23 @@ QPrinter& programPrinter();
 bool printPicture(QPrinter& printer, const QImage& picture);
 
 // Whether a mail program takes mailto links and xdg-email is there to hand
-// it a file; asked once, off the UI thread, when first needed.
-class MailProgram {
+// it a file; asked once, on a thread of its own, as it is made: xdg-mime can
+// take seconds, and nothing on the UI thread waits for it.
+class MailProgram : public QObject {
+    Q_OBJECT
 public:
     MailProgram();
+    // Waits for the answer (at most a few seconds).
     bool available();
     // The answer when it is in, without waiting.
     std::optional<bool> known() const;
     // xdg-email with the file attached, started on its own (no shell); false
     // when no mail program is there or it did not start.
     bool send(const QString& attachment);
+
+signals:
+    // The answer is in (on the UI thread).
+    void answered(bool available);
 
 private:
     std::shared_future<bool> available_;

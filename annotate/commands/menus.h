@@ -43,7 +43,8 @@ struct MenuHooks {
     // A number or letter stamp is chosen, and its restart.
     std::function<bool()> sequenceChosen;
     std::function<void()> restartSequence;
-    // Whether a mail program was found.
+    // Whether a mail program was found; asked without waiting, so false
+    // while the answer is not in yet.
     std::function<bool()> mailAvailable;
     std::function<bool()> quickSaveFolderExists;
     // The system's printer set-up on the program's one printer.

@@ -255,6 +255,11 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     connect(undo_, &QPushButton::clicked, this, [this] { board_.undo(); });
     clear_ = new QPushButton(QStringLiteral("Clear"), this);
     clear_->setEnabled(false); // enabled where Clear All is wired to it
+    layout_ = new QPushButton(QStringLiteral("Wheel"), this);
+    layout_->setObjectName(QStringLiteral("xTip"));
+    layout_->setToolTip(QStringLiteral("Color Wheel"));
+    layout_->setCheckable(true);
+    connect(layout_, &QPushButton::clicked, this, &TfAll::setExpanded);
 
     layoutControls();
     updateRecent();
@@ -264,6 +269,16 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
 TfAll::~TfAll() = default;
 
 QAbstractButton* TfAll::pickerButton() const { return picker_; }
+QAbstractButton* TfAll::layoutButton() const { return layout_; }
+
+void TfAll::setExpanded(bool on)
+{
+    if (on != expanded_) {
+        expanded_ = on;
+        layoutControls();
+    }
+    writeSetting(notel::pathD(), notel::d::tip, on ? 2 : 1);
+}
 
 void TfAll::openPicker()
 {
@@ -302,6 +317,8 @@ void TfAll::layoutControls()
     ok_->setGeometry(left, bottom - 32, 70, 26);
     clear_->setGeometry(left + 78, bottom - 32, 70, 26);
     undo_->setGeometry(left + 156, bottom - 32, 70, 26);
+    layout_->setGeometry(left + 234, bottom - 32, 70, 26);
+    layout_->setChecked(expanded_);
     setFixedSize(expanded_ ? panel::kExpanded : QSize(panel::kCollapsedWidth, panel::kCollapsedHeight));
 }
 

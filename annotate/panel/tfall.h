@@ -62,6 +62,10 @@ public:
     void openPicker();
 
     bool expanded() const { return expanded_; }
+    // Expanded (the colour wheel beside the palette) or collapsed; written
+    // as "Tip" at once.
+    void setExpanded(bool on);
+    QAbstractButton* layoutButton() const;
     // Where it opens.
     void toggleBeside(int offset);
     void showAtPointer(QPoint global);
@@ -132,6 +136,7 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* undo_ = nullptr;
     QPushButton* clear_ = nullptr;
+    QPushButton* layout_ = nullptr;
     QWidget* widthArea_ = nullptr;
     QWidget* fillArea_ = nullptr;
     QRgb current_ = 0;

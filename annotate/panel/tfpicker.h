@@ -1,7 +1,10 @@
 // The screen colour picker (`TfPicker`): a small window that shows the
 // colour under the pointer, read from the screen every 100 ms. While it is
 // open it holds the pointer: a left click anywhere but on the picker picks,
-// a right click cancels, and the click goes no further.
+// a right click cancels, and the click goes no further. Under the pointer
+// lies the board, which would take the press as the start of a stroke, or
+// in Desktop mode another program, which would take it as a click on its
+// own controls: a pick is a choice of colour, never input for either.
 #pragma once
 
 #include <QImage>

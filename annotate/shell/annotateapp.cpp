@@ -17,6 +17,8 @@
 #include "annotate/shell/floatbar.h"
 #include "annotate/shell/settingswindow.h"
 #include "annotate/shell/traybutton.h"
+#include "annotate/shell/windowstacking.h"
+#include "annotate/board/passthrough.h"
 #include "common/settings/settingsfile.h"
 #include "common/settings/settingsfolder.h"
 #include "common/settings/settingsreset.h"
@@ -29,6 +31,7 @@
 #include "platform/monitors.h"
 #include "platform/screencapture.h"
 #include "platform/singleinstance.h"
+#include "platform/stacking.h"
 #include "platform/windowstate.h"
 
 #include <QAction>
@@ -163,11 +166,7 @@ public:
         app_.toolbar().pressedOnBoard();
         app_.toolPanel().hidePanel();
     }
-    void keepToolbarAbove() override
-    {
-        if (app_.toolbar().isVisible())
-            app_.toolbar().raise();
-    }
+    void keepToolbarAbove() override { app_.restack(); }
 
 private:
     AnnotateApp& app_;
@@ -210,7 +209,8 @@ TStartForm::TStartForm() : QWidget(nullptr, Qt::Tool)
     link::setRole(std::uint32_t(winId()), link::Role::AnnotationControl);
 }
 
-AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::SingleInstance* lock) : lock_(lock)
+AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::SingleInstance* lock)
+    : stacking_(stackByLevels()), lock_(lock)
 {
     control_ = std::make_unique<TStartForm>();
     receiver_ = link::receive(
@@ -334,6 +334,9 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->panelShown = [this] { return panel_->isVisible(); };
     float_->toolChanged = [this](int) { panel_->showTool(); };
     float_->cornerStart = [this] { boardStart(); };
+    float_->restack = [this] { restack(); };
+    if (auto* passThrough = qobject_cast<TPassThrough*>(board_->passThrough()))
+        passThrough->restack = [this] { restack(); };
     float_->strip().winId();
     float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
     // The toolbar's layout follows the settings window: waiting while it is
@@ -390,11 +393,15 @@ void AnnotateApp::openStamps()
 {
     if (ui::busy())
         return;
+    // The strip would lie over the window's symbols.
+    float_->strip().hide();
     if (stamps_->choose())
         chooseTool(StampTool);
 }
 
 void AnnotateApp::chooseTool(int code) { float_->selectTool(code); }
+
+void AnnotateApp::restack() { stacking_->restack(); }
 
 void AnnotateApp::makeMenus()
 {
@@ -414,10 +421,8 @@ void AnnotateApp::makeMenus()
     };
     hooks.sequenceChosen = [this] { return stamps_->sequenceChosen(); };
     hooks.restartSequence = [this] { stamps_->restartSequence(); };
-    hooks.mailAvailable = [] {
-        static MailProgram mail;
-        return mail.available();
-    };
+    // Never waited for: until the answer is in, the item stays hidden.
+    hooks.mailAvailable = [this] { return actions_->mail().known().value_or(false); };
     hooks.quickSaveFolderExists = [this] { return actions_->quickSaveFolderExists(); };
     hooks.printerSetup = [] { printerSetup(); };
     toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_data_, notel::pathB(), hooks);
@@ -427,6 +432,7 @@ void AnnotateApp::makeMenus()
     toolbarMenu_->exportSketchItem()->setEnabled(true);
     selectionMenu_ = std::make_unique<TSelectionMenu>(settings_data_, notel::pathB(), hooks);
     selectionMenu_->setTitle(QStringLiteral("Select Area"));
+    connect(&actions_->mail(), &MailProgram::answered, selectionMenu_.get(), &TSelectionMenu::refresh);
 }
 
 
@@ -455,9 +461,8 @@ void AnnotateApp::adopt(std::uint32_t displayId)
     // lost track of us, so we tell it where we are.
     handshake(displayId);
     if (float_->isVisible()) {
-        float_->raise();
         board_->raise();
-        float_->raise();
+        restack();
     }
 }
 
@@ -494,7 +499,7 @@ void AnnotateApp::makeTray()
             return;
         boardStart();
         if (float_->isVisible())
-            float_->raise();
+            restack();
     });
     tray_->show();
 }
@@ -541,7 +546,7 @@ void AnnotateApp::hotkeyPressed(int slot)
     t.toggleDrawOnce = [this] { commands_->setDrawOnce(!commands_->drawOnce()); };
     t.showToolbar = [this] {
         boardStart();
-        float_->raise();
+        restack();
     };
     t.toggleGrid = [this] { board_->setGrid(!board_->grid()); };
     t.openSettings = [this] { openSettings(); };
@@ -568,7 +573,7 @@ void AnnotateApp::boardStart()
     if (float_->isVisible() || float_->collapsed()) {
         float_->showFully();
         board_->raise();
-        float_->raise();
+        restack();
         return;
     }
     const QList<QRect> displays = platform::displayFrames();
@@ -578,10 +583,8 @@ void AnnotateApp::boardStart()
     const QRect display = boardDisplay(button, displays);
     float_->moveToFrame(button.topLeft());
     board_->showOver(platform::desktopFrame().toRoot(display));
-    float_->setWindowOpacity(1.0);
-    float_->show();
+    float_->showUnrolling();
     platform::keepOffTaskbar(float_->windowHandle());
-    float_->raise();
     trayButton_->hide();
     board_->activateWindow();
     board_->setFocus();

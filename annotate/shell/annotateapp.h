@@ -31,6 +31,7 @@ namespace platform {
 class KeyGrabber;
 class ScreenCapture;
 class SingleInstance;
+class Stacking;
 namespace link {
 class Receiver;
 struct Message;
@@ -126,6 +127,10 @@ public:
 
     // The Stamps window; OK makes Stamp the tool.
     void openStamps();
+    // Our windows back in the order of their levels (a window of another
+    // program may have come over the toolbar).
+    void restack();
+    platform::Stacking& stacking() { return *stacking_; }
 
     // The one colour dialog of the program, custom colours included; its
     // state is kept in "color.cld", which the display program shares.
@@ -147,6 +152,8 @@ private:
     void hotkeyPressed(int slot);
     void endProgram();
 
+    // First: every window of ours is stacked by its level from its first show.
+    std::unique_ptr<platform::Stacking> stacking_;
     platform::SingleInstance* lock_;
     std::optional<std::uint32_t> displayId_;
     std::unique_ptr<TStartForm> control_;

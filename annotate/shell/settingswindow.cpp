@@ -1,6 +1,7 @@
 #include "annotate/shell/settingswindow.h"
 
 #include "annotate/shell/annotateapp.h"
+#include "annotate/board/selectionactions.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/colordialog.h"
 #include "common/ui/dialogs.h"
@@ -434,6 +435,9 @@ void TfSettings::fill()
     previewAction_->setChecked(s.selectType == notel::Preview);
     if (QAbstractButton* b = action_->button(s.selectType))
         b->setChecked(true);
+    // Offered as the selection menu offers it: once a mail program is known
+    // to be there.
+    action_->button(notel::Email)->setVisible(app_.selectionActions().mail().known().value_or(false));
     if (QAbstractButton* b = capture_->button(s.fullDesk))
         b->setChecked(true);
     gridX_->setValue(s.mrezaX);

@@ -183,7 +183,8 @@ void TfMinimal::closeEvent(QCloseEvent* event) { event->ignore(); }
 // Override-redirect: a click passed through the board in Desktop mode can
 // focus a full-screen presentation, which the window manager then stacks
 // above every window it manages; the toolbar must stay reachable above it,
-// so it keeps itself at the top.
+// so it keeps itself above other programs' windows, and under the windows
+// of ours the program's order puts above it (dialogs, the settings window).
 TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       board_(board), settings_(settings)
@@ -192,11 +193,8 @@ TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
     setObjectName(QStringLiteral("TFloat"));
     setWindowTitle(QStringLiteral("Mirovex Vidizizu"));
     keepAbove_.setInterval(250);
-    connect(&keepAbove_, &QTimer::timeout, this, [this] {
-        raise();
-        if (strip_->isVisible())
-            strip_->raise();
-    });
+    // A full-screen window another program raised may have come over it.
+    connect(&keepAbove_, &QTimer::timeout, this, &TFloat::toFront);
     hoverTimer_.setInterval(kHoverMs);
     connect(&hoverTimer_, &QTimer::timeout, this, [this] {
         if (hoverSince_.elapsed() < 5)
@@ -316,7 +314,18 @@ void TFloat::showFully()
         collapsed_ = false;
         show();
     }
+    toFront();
+}
+
+void TFloat::toFront()
+{
+    if (restack) {
+        restack();
+        return;
+    }
     raise();
+    if (strip_->isVisible())
+        strip_->raise();
 }
 
 void TFloat::putAway()
@@ -360,7 +369,7 @@ void TFloat::autoHideTick()
     if (wasHidden && !autoHide_.collapsed() && collapsed_) {
         collapsed_ = false;
         show();
-        raise();
+        toFront();
     }
 }
 
@@ -380,13 +389,30 @@ void TFloat::rollOutTick()
         // between steps.
         setFixedHeight(bar::kRollOutStep);
         show();
-        raise();
+        toFront();
         rollTimer_.start(scaled(10));
     } else {
         placeButtons();
         show();
-        raise();
+        toFront();
     }
+}
+
+void TFloat::showUnrolling()
+{
+    rollTimer_.stop();
+    collapsed_ = false;
+    autoHide_.show();
+    applyAlpha();
+    placeButtons();
+    fullHeight_ = height();
+    if (settings_.smooth && fullHeight_ > bar::kRollOutStartHeight) {
+        // Cut to 32 pixels, it grows 5 pixels a step to its full height.
+        setFixedHeight(bar::kRollOutStartHeight);
+        rollTimer_.start(scaled(10));
+    }
+    show();
+    toFront();
 }
 
 void TFloat::rollStep()
@@ -562,7 +588,7 @@ void TFloat::showStrip()
     strip_->move(at);
     strip_->setWindowOpacity(windowOpacity());
     strip_->show();
-    strip_->raise();
+    toFront();
 }
 
 void TFloat::selectTool(int code)
@@ -624,7 +650,9 @@ void TFloat::clickButton(Button b, bool alt)
             return;
         }
         // The window's "OK" makes the Stamp current; a cancelled window
-        // leaves the tool that was, and its button pressed.
+        // leaves the tool that was, and its button pressed. Chosen from the
+        // strip, the strip goes first: it would lie over the window.
+        strip_->hide();
         stampsWindow();
         if (board_.tool() != buttonTable()[Stamp].tool) {
             const Button current = buttonOfTool(board_.tool());
@@ -716,7 +744,7 @@ void TFloat::toggleDesktop()
     if (toolChanged)
         toolChanged(DesktopTool);
     recolourIcons();
-    raise();
+    toFront();
 }
 
 void TFloat::rightClick(Button b, bool alt)
@@ -806,7 +834,7 @@ void TFloat::moveEvent(QMoveEvent* event)
 void TFloat::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    raise();
+    toFront();
     if (autoHide_.counter < bar::AutoHide::kFull) {
         autoHide_.show();
         applyAlpha();

@@ -132,6 +132,10 @@ public:
     std::function<void()> minimize;
     // The top-left corner shows the toolbar; it also starts the board.
     std::function<void()> cornerStart;
+    // Puts the toolbar and the strip back at their place in the program's
+    // order of windows: above other programs' windows, under the windows
+    // the presenter opened from them. Without it they go on top.
+    std::function<void()> restack;
 
     // Auto-hide (`Timer2`) and roll-out (`Timer1`). Tests run the clock
     // faster: every interval is divided by the scale.
@@ -143,6 +147,10 @@ public:
     void pressedOnBoard();
     // Opaque, counter full, shown whole (the board's double click, start).
     void showFully();
+    // Shown at board start: with "Smooth Dropdown ToolBar" it comes cut to
+    // 32 pixels and unrolls to its full height.
+    void showUnrolling();
+    bool unrolling() const { return rollTimer_.isActive(); }
     // Put away: hidden, not collapsed, the timers stopped.
     void putAway();
     // The auto-hide modes of the toolbar menu; switching one on shows the
@@ -188,6 +196,7 @@ private:
     void rollOutTick();
     void rollStep();
     void applyAlpha();
+    void toFront();
     QRect monitorRect() const;
 
     TfBoard& board_;

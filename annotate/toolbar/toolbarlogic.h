@@ -110,5 +110,7 @@ struct AutoHide {
 inline constexpr int kAutoHideTickMs = 150;
 inline constexpr int kRollOutFirstMs = 250;
 inline constexpr int kRollOutStep = 5;
+// The height a smooth toolbar unrolls from at board start.
+inline constexpr int kRollOutStartHeight = 32;
 
 } // namespace mirovex::annotate::bar

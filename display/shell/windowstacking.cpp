@@ -1,67 +1,23 @@
 #include "display/shell/windowstacking.h"
 
-#include <QApplication>
-#include <QSet>
-#include <QWidget>
-#include <QWindow>
-
-#include <cxxabi.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <typeinfo>
+#include "common/ui/windowclasses.h"
 
 namespace mirovex {
 
-namespace {
-std::string demangled(const char* name)
-{
-    int status = 0;
-    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && plain ? plain : name;
-    std::free(plain);
-    // A class of one file only is named as any other.
-    for (const std::string anonymous = "(anonymous namespace)::";;) {
-        const auto at = out.find(anonymous);
-        if (at == std::string::npos)
-            break;
-        out.erase(at, anonymous.size());
-    }
-    return out;
-}
-} // namespace
-
-std::vector<std::string> windowClasses(const QWidget& window)
-{
-    // The C++ class first: it names windows whose class declares no
-    // meta-object of its own; then the meta-objects' chain up to QObject.
-    std::vector<std::string> out{demangled(typeid(window).name())};
-    for (const QMetaObject* m = window.metaObject(); m; m = m->superClass())
-        if (out.back() != m->className())
-            out.emplace_back(m->className());
-    return out;
-}
+std::vector<std::string> windowClasses(const QWidget& window) { return ui::windowClasses(window); }
 
 std::optional<levels::Level> levelOfWindow(const QWidget& window) { return levels::levelOf(windowClasses(window)); }
 
 std::unique_ptr<platform::Stacking> stackByLevels(QObject* parent)
 {
     return std::make_unique<platform::Stacking>(
-        [said = QSet<QString>()](QWindow& handle) mutable -> std::optional<int> {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->windowHandle() != &handle)
-                    continue;
-                if (const std::optional<levels::Level> level = levelOfWindow(*w))
+        ui::levelsByClass(
+            [](const std::vector<std::string>& classes) -> std::optional<int> {
+                if (const std::optional<levels::Level> level = levels::levelOf(classes))
                     return int(*level);
-                const QString name = QString::fromStdString(windowClasses(*w).front());
-                if (!said.contains(name)) {
-                    said.insert(name);
-                    std::fprintf(stderr, "Mirovex: the window class %s has no stacking level\n", qPrintable(name));
-                }
                 return std::nullopt;
-            }
-            return std::nullopt;
-        },
+            },
+            "Mirovex"),
         parent);
 }
 

@@ -93,6 +93,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(board().isVisible() && bar().isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(&bar()));
         QVERIFY(QTest::qWaitForWindowExposed(&board()));
+        // Unrolled from its first 32 pixels: every button can be clicked.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar().unrolling(), 20000);
     }
 
     void startsMinimalWithThePen()
@@ -355,7 +357,7 @@ private slots:
         TFloat::setTimeScale(20);
         app_->toolbar().putAway();
         app_->boardStart();
-        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && !bar().unrolling(), 20000);
         // Switching a mode on shows the notice once; "Don't Show Me Again."
         // is kept.
         app_->settings().untilFokus = false;
