@@ -54,7 +54,9 @@ wait_until 5 has_notice || fail "no notice of the missing compositor"
 xdotool windowactivate --sync "$(notice)" key Return
 wait_until 5 bash -c '! [[ -n $(xdotool search --onlyvisible --name "^Mirovex$" 2>/dev/null | while read w; do xdotool getwindowgeometry "$w" | grep -q "Geometry: 590x" && echo "$w"; done) ]]' ||
     fail "the notice did not close"
-grep -q '^EnvNotice=1' "$XDG_DATA_HOME/Mirovex/MirovexA.cfg" || fail "the notice's answer was not stored"
+# Stored as the notice's answer is handled, which may come after its window
+# has gone.
+wait_until 5 grep -q '^EnvNotice=1' "$XDG_DATA_HOME/Mirovex/MirovexA.cfg" || fail "the notice's answer was not stored"
 
 # The toolbar, at its place for a new settings folder.
 toolbar() { local w; for w in $(xdotool search --onlyvisible --name '^Mirovex$' 2>/dev/null); do
