@@ -115,9 +115,8 @@ bool MailProgram::send(const QString& attachment)
     return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), attachment});
 }
 
-SelectionActions::SelectionActions(notel::MainSettings& settings, QString settingsPath, PreviewSink& preview,
-                                   QObject* parent)
-    : QObject(parent), settings_(settings), settingsPath_(std::move(settingsPath)), preview_(&preview)
+SelectionActions::SelectionActions(notel::Model& settings, QString settingsPath, PreviewSink& preview, QObject* parent)
+    : QObject(parent), model_(settings), settings_(settings.get()), settingsPath_(std::move(settingsPath)), preview_(&preview)
 {
 }
 
@@ -263,7 +262,7 @@ void SelectionActions::advanceCounter(int used)
 
 void SelectionActions::storeCounter(int counter)
 {
-    settings_.imageCounter = counter;
+    model_.set(&notel::MainSettings::imageCounter, counter);
     SettingsEdit(settingsPath_)
         .set(notel::b::imageSavePath, settings_.imageSavePath)
         .set(notel::b::imageCounter, settings_.imageCounter)

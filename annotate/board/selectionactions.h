@@ -4,6 +4,7 @@
 #pragma once
 
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 
 #include <QImage>
 #include <QObject>
@@ -60,8 +61,7 @@ class SelectionActions : public QObject {
 public:
     // `settings`: the program's settings (quick-save keys, "SelectType"),
     // written back to `settingsPath` after a save.
-    SelectionActions(notel::MainSettings& settings, QString settingsPath, PreviewSink& preview,
-                     QObject* parent = nullptr);
+    SelectionActions(notel::Model& settings, QString settingsPath, PreviewSink& preview, QObject* parent = nullptr);
     ~SelectionActions() override;
 
     // The preview window takes the pictures from the stand-in once it exists.
@@ -101,7 +101,8 @@ private:
     void storeCounter(int counter);
     void notSaved(const QString& path, const QString& why);
 
-    notel::MainSettings& settings_;
+    notel::Model& model_;
+    const notel::MainSettings& settings_;
     QString settingsPath_;
     PreviewSink* preview_;
     MailProgram mail_;

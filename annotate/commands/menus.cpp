@@ -46,9 +46,10 @@ QAction* findItem(const QMenu& menu, const QString& text)
 }
 } // namespace
 
-TToolbarMenu::TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::MainSettings& settings, QString pathB,
+TToolbarMenu::TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::Model& settings, QString pathB,
                            MenuHooks hooks)
-    : board_(board), commands_(commands), settings_(settings), pathB_(std::move(pathB)), hooks_(std::move(hooks))
+    : board_(board), commands_(commands), model_(settings), settings_(settings.get()), pathB_(std::move(pathB)),
+      hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("PopupMenu1"));
     auto call = [](const std::function<void()>& f) {
@@ -82,16 +83,16 @@ TToolbarMenu::TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::MainS
     clearOn_ = addAction(QStringLiteral("Hide Drawing on Toolbar Minimize"));
     clearOn_->setCheckable(true);
     connect(clearOn_, &QAction::triggered, this, [this](bool on) {
-        settings_.clearOn = on ? 1 : 0;
+        model_.set(&notel::MainSettings::clearOn, on ? 1 : 0);
         writeSetting(pathB_, notel::b::clearOn, settings_.clearOn);
     });
     QMenu* screenshot = addMenu(QStringLiteral("Screenshot"));
     screenshot->addAction(QStringLiteral("Copy selection to Clipboard"), this, [this] {
-        settings_.selectType = notel::Clipboard;
+        model_.set(&notel::MainSettings::selectType, int(notel::Clipboard));
         writeSetting(pathB_, notel::b::selectType, settings_.selectType);
     });
     screenshot->addAction(QStringLiteral("Save selection as image"), this, [this] {
-        settings_.selectType = notel::Save;
+        model_.set(&notel::MainSettings::selectType, int(notel::Save));
         writeSetting(pathB_, notel::b::selectType, settings_.selectType);
     });
     screenshot->addAction(QStringLiteral("Configure Save selection as image"), this,
@@ -127,17 +128,24 @@ TToolbarMenu::TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::MainS
             hooks_.hideStripAndPanel();
         refresh();
     });
+    // The ticks follow the held values, whichever window changed them.
+    connect(&model_, &notel::Model::changed, this, [this](notel::Aspect a) {
+        if (a == notel::Aspect::ClearOn || a == notel::Aspect::AutoHide)
+            refresh();
+    });
     refresh();
 }
 
 void TToolbarMenu::storeAutoHide(QAction* a, const IntKey* intKey, const BoolKey* boolKey, bool on)
 {
-    if (a == afterSeconds_)
-        settings_.hideSek = on ? 1 : 0;
-    else if (a == untilFocus_)
-        settings_.untilFokus = on;
-    else
-        settings_.hideMdwn = on ? 1 : 0;
+    model_.edit([&](notel::MainSettings& s) {
+        if (a == afterSeconds_)
+            s.hideSek = on ? 1 : 0;
+        else if (a == untilFocus_)
+            s.untilFokus = on;
+        else
+            s.hideMdwn = on ? 1 : 0;
+    });
     if (intKey)
         writeSetting(pathB_, *intKey, on ? 1 : 0);
     if (boolKey)
@@ -163,8 +171,8 @@ void TToolbarMenu::refresh()
 
 QAction* TToolbarMenu::item(const QString& text) const { return findItem(*this, text); }
 
-TSelectionMenu::TSelectionMenu(notel::MainSettings& settings, QString pathB, MenuHooks hooks)
-    : settings_(settings), pathB_(std::move(pathB)), hooks_(std::move(hooks))
+TSelectionMenu::TSelectionMenu(notel::Model& settings, QString pathB, MenuHooks hooks)
+    : model_(settings), settings_(settings.get()), pathB_(std::move(pathB)), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("PopupMenu2"));
     state_ = selectionStateFor(settings_.selectType);
@@ -194,7 +202,7 @@ TSelectionMenu::TSelectionMenu(notel::MainSettings& settings, QString pathB, Men
     for (QAction* a : {selectedArea_, entireScreen_}) {
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] {
-            settings_.fullDesk = a == entireScreen_ ? 1 : 0;
+            model_.set(&notel::MainSettings::fullDesk, a == entireScreen_ ? 1 : 0);
             writeSetting(pathB_, notel::b::fullDesk, settings_.fullDesk);
             refresh();
         });
@@ -212,6 +220,10 @@ TSelectionMenu::TSelectionMenu(notel::MainSettings& settings, QString pathB, Men
         if (hooks_.hideStripAndPanel)
             hooks_.hideStripAndPanel();
         refresh();
+    });
+    connect(&model_, &notel::Model::changed, this, [this](notel::Aspect a) {
+        if (a == notel::Aspect::Selection)
+            refresh();
     });
     refresh();
 }
@@ -232,7 +244,7 @@ void TSelectionMenu::choose(int action)
 
 void TSelectionMenu::store()
 {
-    settings_.selectType = selectTypeOf(state_);
+    model_.set(&notel::MainSettings::selectType, selectTypeOf(state_));
     writeSetting(pathB_, notel::b::selectType, settings_.selectType);
 }
 

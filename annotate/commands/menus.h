@@ -5,6 +5,7 @@
 #pragma once
 
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 
 #include <QMenu>
 
@@ -56,8 +57,7 @@ struct MenuHooks {
 class TToolbarMenu : public QMenu {
     Q_OBJECT
 public:
-    TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::MainSettings& settings, QString pathB,
-                 MenuHooks hooks);
+    TToolbarMenu(TfBoard& board, BoardCommands& commands, notel::Model& settings, QString pathB, MenuHooks hooks);
     // Ticks, hotkey texts and what shows, as they stand now.
     void refresh();
     QAction* item(const QString& text) const;
@@ -69,7 +69,8 @@ private:
     void storeAutoHide(QAction* a, const IntKey* intKey, const BoolKey* boolKey, bool on);
     TfBoard& board_;
     BoardCommands& commands_;
-    notel::MainSettings& settings_;
+    notel::Model& model_;
+    const notel::MainSettings& settings_;
     QString pathB_;
     MenuHooks hooks_;
     QAction* settingsItem_;
@@ -89,7 +90,7 @@ private:
 class TSelectionMenu : public QMenu {
     Q_OBJECT
 public:
-    TSelectionMenu(notel::MainSettings& settings, QString pathB, MenuHooks hooks);
+    TSelectionMenu(notel::Model& settings, QString pathB, MenuHooks hooks);
     void refresh();
     QAction* item(const QString& text) const;
     const SelectionState& state() const { return state_; }
@@ -97,7 +98,8 @@ public:
 private:
     void choose(int action);
     void store();
-    notel::MainSettings& settings_;
+    notel::Model& model_;
+    const notel::MainSettings& settings_;
     QString pathB_;
     MenuHooks hooks_;
     SelectionState state_;

@@ -7,6 +7,7 @@
 #include "annotate/board/cursors.h"
 #include "annotate/board/strokes.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/toolbar/tfloat.h"
 #include "annotate/toolbar/toolbarlogic.h"
@@ -145,9 +146,9 @@ QRgb rgbOf(quint32 bgr) { return toolPixel(bgr) & 0xFFFFFF; }
 
 } // namespace
 
-TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
+TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::Model& settings)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
-      board_(board), toolbar_(toolbar), settings_(settings)
+      board_(board), toolbar_(toolbar), model_(settings), settings_(settings.get())
 {
     setObjectName(QStringLiteral("TfAll"));
     saver_.setMaxThreadCount(1); // one writer: the files land in the order of the changes
@@ -244,9 +245,19 @@ TfAll::TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings)
     connect(fills_, &QButtonGroup::idClicked, this, &TfAll::setFill);
     curved_ = new QCheckBox(QStringLiteral("Curved"), this);
     connect(curved_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.curved = on;
-        board_.model().curved = on;
+        // The board follows the held value.
+        model_.set(&notel::MainSettings::curved, on);
         writeSetting(notel::pathB(), notel::b::curved, on);
+    });
+    // "Curved Lines" and the recent colours change elsewhere too (the
+    // settings window): the box and the swatches show the held values.
+    connect(&model_, &notel::Model::changed, this, [this](notel::Aspect a) {
+        if (a == notel::Aspect::Curved) {
+            const QSignalBlocker block(curved_);
+            curved_->setChecked(settings_.curved);
+        } else if (a == notel::Aspect::Panel) {
+            updateRecent();
+        }
     });
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -402,7 +413,7 @@ void TfAll::chooseColour(QRgb rgb)
     toolbar_.recolourIcons();
     saveHolders();
     updatePreview();
-    bar::toFront(settings_.fall, bgr);
+    model_.edit([bgr](notel::MainSettings& s) { bar::toFront(s.fall, bgr); });
     SettingsEdit edit(notel::pathB());
     for (std::size_t i = 0; i < settings_.fall.size(); ++i)
         edit.setInt("GeneralFall", QByteArray("V" + QByteArray::number(int(i) + 1)).constData(), int(settings_.fall[i]));
@@ -523,8 +534,11 @@ void TfAll::hideEvent(QHideEvent* event)
         return;
     hiding_ = true;
     if (atStoredPlace_) {
-        settings_.fallLeft = x();
-        settings_.fallTop = y();
+        const QPoint at = pos();
+        model_.edit([at](notel::MainSettings& s) {
+            s.fallLeft = at.x();
+            s.fallTop = at.y();
+        });
         SettingsEdit(notel::pathB()).set(notel::b::fallLeft, x()).set(notel::b::fallTop, y()).commit();
     }
     saveHolders();

@@ -24,6 +24,7 @@ class ColourWheelPicker;
 }
 namespace mirovex::notel {
 struct MainSettings;
+class Model;
 }
 
 namespace mirovex::annotate {
@@ -54,7 +55,7 @@ inline constexpr int kCollapsedHeight = 265;
 class TfAll : public QWidget {
     Q_OBJECT
 public:
-    TfAll(TfBoard& board, TFloat& toolbar, notel::MainSettings& settings);
+    TfAll(TfBoard& board, TFloat& toolbar, notel::Model& settings);
     ~TfAll() override;
 
     TfPicker& picker() { return *pickerWindow_; }
@@ -116,7 +117,8 @@ private:
 
     TfBoard& board_;
     TFloat& toolbar_;
-    notel::MainSettings& settings_;
+    notel::Model& model_;
+    const notel::MainSettings& settings_;
     bool expanded_ = true;
     ui::ColourWheelPicker* wheel_ = nullptr;
     QLabel* red_ = nullptr;

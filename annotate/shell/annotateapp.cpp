@@ -153,7 +153,7 @@ public:
     {
         // "Show Main Menu" brings the toolbar to the pointer; otherwise the
         // tool panel opens there.
-        if (app_.settings().rbmb) {
+        if (app_.values().rbmb) {
             TFloat& bar = app_.toolbar();
             bar.move(toolbarAtPointer(global, app_.board().geometry(), bar.size()));
             bar.showFully();
@@ -242,30 +242,39 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
         m.icon = QMessageBox::Warning;
         ui::ask(m);
     });
-    settings_data_ = notel::loadSettings(notel::pathB());
+    settings_.replace(notel::loadSettings(notel::pathB()));
     makeHotkeys();
     colourDialog_ = std::make_unique<ui::ColorDialog>(QStringLiteral("ColorDialog"));
     colourDialog_->load(colourDialogPath()); // missing or damaged: the dialog's defaults
 
     board_ = std::make_unique<TfBoard>();
     board_->model().holders() = notel::loadHolders(settingsFolder());
-    board_->model().curved = settings_data_.curved;
-    board_->setGridCells(QSize(settings_data_.mrezaX, settings_data_.mrezaY), toolPixel(settings_data_.mrezaBarva));
+    // The board draws with the held grid and "Curved Lines", and again
+    // whenever they change, wherever that happens.
+    const auto boardFollows = [this](notel::Aspect a) {
+        if (a == notel::Aspect::Curved)
+            board_->model().curved = values().curved;
+        else if (a == notel::Aspect::Grid)
+            board_->setGridCells(QSize(values().mrezaX, values().mrezaY), toolPixel(values().mrezaBarva));
+    };
+    boardFollows(notel::Aspect::Curved);
+    boardFollows(notel::Aspect::Grid);
+    connect(&settings_, &notel::Model::changed, this, boardFollows);
     board_->captureScreen = [this](const QRect& root) { return captureRoot(root); };
     boardHooks_ = std::make_unique<AppBoardHooks>(*this);
     board_->setHooks(boardHooks_.get());
     trayButton_ = std::make_unique<TfMenu>();
     trayButton_->placeFromSettings();
-    float_ = std::make_unique<TFloat>(*board_, settings_data_);
+    float_ = std::make_unique<TFloat>(*board_, settings_);
     // The toolbar belongs to the board: it stays above it.
     float_->winId();
     float_->windowHandle()->setTransientParent(board_->windowHandle());
-    settings_ = std::make_unique<TfSettings>(*this);
-    addDismisser([this] { settings_->dismiss(); });
+    settingsWindow_ = std::make_unique<TfSettings>(*this);
+    addDismisser([this] { settingsWindow_->dismiss(); });
     addDismisser([this] { board_->cancelText(); });
     addDismisser([this] { board_->cutOutFrame().dismiss(); });
     preview_ = std::make_unique<PreviewStandIn>();
-    actions_ = std::make_unique<SelectionActions>(settings_data_, notel::pathB(), *preview_);
+    actions_ = std::make_unique<SelectionActions>(settings_, notel::pathB(), *preview_);
     // Export Sketch's picture: kept by the stand-in, shown by the preview
     // with its "BackGround Color".
     sketchSink_ = std::make_unique<FunctionSink>([this](const QImage& sketch) {
@@ -273,7 +282,7 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
         if (previewWindow_)
             previewWindow_->showSketch(sketch);
     });
-    commands_ = std::make_unique<BoardCommands>(*board_, settings_data_, *sketchSink_, notel::pathA());
+    commands_ = std::make_unique<BoardCommands>(*board_, settings_.get(), *sketchSink_, notel::pathA());
     commands_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, board_.get()); };
     commands_->showToolbar = [this](bool on) {
         // Back as it was: a toolbar the presenter had put away stays away.
@@ -284,25 +293,25 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
             float_->show();
         }
     };
-    stamps_ = std::make_unique<TfTisk>(settings_data_, notel::pathB());
+    stamps_ = std::make_unique<TfTisk>(settings_.stampValues(), notel::pathB());
     stamps_->chooseColour = [this](const QColor& initial) { return chooseColour(initial, stamps_.get()); };
     board_->currentStamp = [this] { return stamps_->stamp(); };
     board_->sequenceStampPlaced = [this] { stamps_->advance(); };
     // The Stamps window closes first, its sequence dialogs with it.
     dismissers_.insert(dismissers_.begin(), [this] { stamps_->dismiss(); });
-    actions_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    actions_->openQuickSaveSettings = [this] { settingsWindow_->open(TfSettings::SelectedArea); };
     previewWindow_ = std::make_unique<Tfprev>(*actions_, settingsFolder(), board_.get());
     previewWindow_->chooseColour = [this](const QColor& c, QWidget* parent) { return chooseColour(c, parent); };
     previewWindow_->desktopMode = [this] { chooseTool(DesktopTool); };
-    previewWindow_->openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    previewWindow_->openQuickSaveSettings = [this] { settingsWindow_->open(TfSettings::SelectedArea); };
     previewSink_ = std::make_unique<RecordingSink>(*preview_, *previewWindow_);
     actions_->setPreview(*previewSink_);
     commands_->emptyPreviewUndo = [this] { previewWindow_->clearUndo(); };
     previewWindow_->printerSetup = [] { printerSetup(); };
     addDismisser([this] { previewWindow_->dismiss(); });
     // The preview's name field follows the quick-save settings.
-    settings_->installEventFilter(new HideWatch(this, [this] { previewWindow_->refreshName(); }));
-    board_->wholeScreenChosen = [this] { return settings_data_.fullDesk == 1; };
+    settingsWindow_->installEventFilter(new HideWatch(this, [this] { previewWindow_->refreshName(); }));
+    board_->wholeScreenChosen = [this] { return values().fullDesk == 1; };
     board_->focusBeforeMenu = [this] { return focusBeforeMenu_; };
     connect(board_.get(), &TfBoard::areaSelected, actions_.get(), &SelectionActions::selected);
     connect(board_.get(), &TfBoard::screenCaptured, actions_.get(), &SelectionActions::capturedScreen);
@@ -318,9 +327,10 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     connect(trayButton_.get(), &TfMenu::menuOpening, this, leaveDesktop);
     commands_->leaveDesktop = leaveDesktop;
     connect(float_.get(), &TFloat::putAwayRequested, this, &AnnotateApp::putAway);
+    connect(float_.get(), &TFloat::gripClicked, this, &AnnotateApp::minimizeFromGrip);
     connect(float_.get(), &TFloat::closeRequested, this, &AnnotateApp::closeFromToolbar);
     connect(float_.get(), &TFloat::settingsRequested, this, &AnnotateApp::openSettings);
-    panel_ = std::make_unique<TfAll>(*board_, *float_, settings_data_);
+    panel_ = std::make_unique<TfAll>(*board_, *float_, settings_);
     panel_->winId();
     panel_->windowHandle()->setTransientParent(board_->windowHandle());
     panel_->colourDialog = [this](const QColor& initial) { return chooseColour(initial, nullptr); };
@@ -341,12 +351,12 @@ AnnotateApp::AnnotateApp(std::optional<std::uint32_t> displayId, platform::Singl
     float_->strip().windowHandle()->setTransientParent(board_->windowHandle());
     // The toolbar's layout follows the settings window: waiting while it is
     // open, rebuilt from its buttons on "OK".
-    connect(settings_.get(), &TfSettings::opened, this, [this] {
+    connect(settingsWindow_.get(), &TfSettings::opened, this, [this] {
         if (float_->isVisible())
             float_->showFully();
         float_->setColumnEnabled(false);
     });
-    connect(settings_.get(), &TfSettings::closed, this, [this] {
+    connect(settingsWindow_.get(), &TfSettings::closed, this, [this] {
         float_->setColumnEnabled(true);
         float_->rebuild(notel::loadButtons(notel::pathC()));
     });
@@ -412,7 +422,7 @@ void AnnotateApp::makeMenus()
         panel_->hidePanel();
     };
     hooks.autoHideNotice = [this] { float_->autoHideNotice(); };
-    hooks.openQuickSaveSettings = [this] { settings_->open(TfSettings::SelectedArea); };
+    hooks.openQuickSaveSettings = [this] { settingsWindow_->open(TfSettings::SelectedArea); };
     hooks.putAway = [this] { putAway(); };
     hooks.closeProgram = [this] { closeFromToolbar(); };
     hooks.hotkeyText = [this](const char* slot) {
@@ -425,12 +435,12 @@ void AnnotateApp::makeMenus()
     hooks.mailAvailable = [this] { return actions_->mail().known().value_or(false); };
     hooks.quickSaveFolderExists = [this] { return actions_->quickSaveFolderExists(); };
     hooks.printerSetup = [] { printerSetup(); };
-    toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_data_, notel::pathB(), hooks);
+    toolbarMenu_ = std::make_unique<TToolbarMenu>(*board_, *commands_, settings_, notel::pathB(), hooks);
     toolbarMenu_->setTitle(QStringLiteral("Settings"));
     // The preview window shows the sketch.
     toolbarMenu_->exportSketchItem()->setVisible(true);
     toolbarMenu_->exportSketchItem()->setEnabled(true);
-    selectionMenu_ = std::make_unique<TSelectionMenu>(settings_data_, notel::pathB(), hooks);
+    selectionMenu_ = std::make_unique<TSelectionMenu>(settings_, notel::pathB(), hooks);
     selectionMenu_->setTitle(QStringLiteral("Select Area"));
     connect(&actions_->mail(), &MailProgram::answered, selectionMenu_.get(), &TSelectionMenu::refresh);
 }
@@ -535,7 +545,9 @@ void AnnotateApp::hotkeyPressed(int slot)
 {
     const auto command = hotkeyCommand(slot);
     // A dialog is open: commands wait until it is answered.
-    if (!command || !hotkeyActs(*command, float_->isVisible(), ui::busy() || commands_->freezing()))
+    // A collapsed or faded toolbar is still there for the presenter; only
+    // one put away is not.
+    if (!command || !hotkeyActs(*command, !float_->isPutAway(), ui::busy() || commands_->freezing()))
         return;
     HotkeyTarget t;
     t.tool = [this] { return board_->tool(); };
@@ -553,7 +565,7 @@ void AnnotateApp::hotkeyPressed(int slot)
     t.toggleFreeze = [this] {
         // Put away, the board comes back first: a frozen page nobody sees
         // would only surprise later.
-        if (!float_->isVisible())
+        if (float_->isPutAway())
             boardStart();
         commands_->toggleFreeze();
     };
@@ -605,9 +617,31 @@ void AnnotateApp::putAway()
     }
 }
 
+void AnnotateApp::minimizeFromGrip()
+{
+    // Desktop mode first, so that the next board start comes back to it.
+    // A page (blank or frozen) has no desktop to show through: it goes.
+    const bool page = board_->model().pageMode();
+    if (!page && board_->isVisible() && !board_->desktopMode())
+        chooseTool(DesktopTool);
+    board_->resetZoom();
+    if (values().clearOn != 0 || page) {
+        putAway();
+    } else {
+        // The drawing stays over the desktop, every click reaching the
+        // programs below it; only the toolbar and the panel go.
+        panel_->hidePanel();
+        float_->putAway();
+    }
+    // The tray button takes the toolbar's place: one click brings it back.
+    trayButton_->moveToFrame(float_->framePos());
+    trayButton_->show();
+    trayButton_->raise();
+}
+
 void AnnotateApp::toggle()
 {
-    if (!float_->isVisible() && !float_->collapsed()) {
+    if (float_->isPutAway()) {
         boardStart();
         return;
     }
@@ -658,12 +692,12 @@ void AnnotateApp::endProgram()
 
 void AnnotateApp::closeFromToolbar()
 {
-    notel::saveMainSettings(notel::pathB(), settings_data_);
+    notel::saveMainSettings(notel::pathB(), values());
     const QPoint at = float_->framePos();
     SettingsEdit(notel::pathA())
         .set(notel::a::menuSx, at.x())
         .set(notel::a::menuTop, at.y())
-        .set(notel::a::clearOn, settings_data_.clearOn != 0)
+        .set(notel::a::clearOn, values().clearOn != 0)
         .commit();
     endProgram();
 }
@@ -677,9 +711,17 @@ void AnnotateApp::closeFromTrayButton()
 
 void AnnotateApp::closeFromTray() { endProgram(); }
 
+QRect AnnotateApp::workDisplay() const
+{
+    if (board_->isVisible())
+        return board_->geometry();
+    const QRect button(trayButton_->framePos(), trayButton_->size());
+    return platform::desktopFrame().toRoot(boardDisplay(button, platform::displayFrames()));
+}
+
 void AnnotateApp::openSettings()
 {
-    settings_->open();
+    settingsWindow_->open();
 }
 
 void AnnotateApp::resetAllSettings()

@@ -5,6 +5,7 @@
 
 #include "annotate/settings/notelhotkeys.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 #include "common/hotkeys/registry.h"
 
 #include <QColor>
@@ -77,6 +78,10 @@ public:
 
     void boardStart();
     void putAway();
+    // A click on the toolbar's grip: the toolbar goes to the tray button;
+    // the drawing stays over the desktop unless "Hide Drawing on Toolbar
+    // Minimize" is ticked.
+    void minimizeFromGrip();
     // The toggle code: board start when the toolbar is hidden, else every
     // open window closes (dialogs rejected, innermost first) and then the
     // program is put away.
@@ -90,6 +95,9 @@ public:
     // itself, and this one ends at once.
     void setRestarter(std::function<void(const QStringList& args)> restart) { restart_ = std::move(restart); }
     void openSettings();
+    // The display the board covers (root coordinates); put away, the one
+    // it would cover at the next board start.
+    QRect workDisplay() const;
 
     // Windows the toggle code closes before putting away, in this order;
     // each entry hides its window without writing anything.
@@ -100,8 +108,11 @@ public:
     TfMenu& trayButton() { return *trayButton_; }
     TFloat& toolbar() { return *float_; }
     TfAll& toolPanel() { return *panel_; }
-    TfSettings* settingsWindow() { return settings_.get(); }
-    notel::MainSettings& settings() { return settings_data_; }
+    TfSettings* settingsWindow() { return settingsWindow_.get(); }
+    // The settings as they stand; change them through the model, which
+    // every window follows.
+    notel::Model& settings() { return settings_; }
+    const notel::MainSettings& values() const { return settings_.get(); }
     bool hasTray() const { return tray_ != nullptr; }
     bool started() const { return started_; }
     // The window that had the focus when the tray menu opened.
@@ -172,14 +183,14 @@ private:
     std::unique_ptr<TfMenu> trayButton_;
     std::unique_ptr<TFloat> float_;
     std::unique_ptr<TfAll> panel_;
-    std::unique_ptr<TfSettings> settings_;
+    std::unique_ptr<TfSettings> settingsWindow_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<platform::ScreenCapture> capture_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<platform::KeyGrabber> grabber_;
     std::unique_ptr<hotkey::Registry> registry_;
     std::unique_ptr<ui::ColorDialog> colourDialog_;
-    notel::MainSettings settings_data_;
+    notel::Model settings_;
     notel::Hotkeys hotkeys_;
     std::vector<std::function<void()>> dismissers_;
     std::function<void(const QStringList&)> restart_;

@@ -1,6 +1,8 @@
 #include "annotate/shell/settingswindow.h"
 
 #include "annotate/shell/annotateapp.h"
+
+#include "annotate/board/boardmodel.h"
 #include "annotate/board/selectionactions.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/colordialog.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,9 +116,9 @@ TfSettings::TfSettings(AnnotateApp& app)
     notel::loadWindowObjects(settingsFolder(), objects_);
     // "NotelB.cfg" only records the icon colour; the icon colour panel keeps
     // it for the themes that do not fix it.
-    notel::MainSettings& s = app_.settings();
-    if (s.chfPanel == notel::Custom || s.chfPanel == notel::UserDefined)
-        s.fIkona = objects_.iconPanel.color;
+    const int theme = app_.values().chfPanel;
+    if (theme == notel::Custom || theme == notel::UserDefined)
+        app_.settings().set(&notel::MainSettings::fIkona, objects_.iconPanel.color);
 }
 
 QWidget* TfSettings::makeButtonsPage()
@@ -166,19 +170,22 @@ QWidget* TfSettings::makeInterfacePage()
     row->addWidget(panelSwatch_);
     v->addWidget(box);
     connect(panelSwatch_, &QPushButton::clicked, this, [this] {
-        pickColour(app_.settings().fPanel, panelSwatch_);
+        pickColour(&notel::MainSettings::fPanel, panelSwatch_);
     });
     connect(theme_, &QButtonGroup::idClicked, this, [this](int id) {
-        notel::MainSettings& s = app_.settings();
-        s.chfPanel = id;
-        // The fixed themes colour the toolbar and its icons at once.
-        if (id == notel::Dark) {
-            s.fPanel = notel::kDarkPanel;
-            s.fIkona = notel::kDarkIcon;
-        } else if (id == notel::Light) {
-            s.fPanel = notel::kLightPanel;
-            s.fIkona = notel::kLightIcon;
-        }
+        // The fixed themes colour the toolbar and its icons at once: the
+        // toolbar follows the held values.
+        app_.settings().edit([id](notel::MainSettings& s) {
+            s.chfPanel = id;
+            if (id == notel::Dark) {
+                s.fPanel = notel::kDarkPanel;
+                s.fIkona = notel::kDarkIcon;
+            } else if (id == notel::Light) {
+                s.fPanel = notel::kLightPanel;
+                s.fIkona = notel::kLightIcon;
+            }
+        });
+        const notel::MainSettings& s = app_.values();
         paintSwatch(panelSwatch_, s.fPanel);
         paintSwatch(iconSwatch_, s.fIkona);
     });
@@ -188,7 +195,7 @@ QWidget* TfSettings::makeInterfacePage()
     iconSwatch_ = swatchButton();
     icon->addWidget(iconSwatch_);
     auto* select = new QPushButton(QStringLiteral("Select color"));
-    connect(select, &QPushButton::clicked, this, [this] { pickColour(app_.settings().fIkona, iconSwatch_); });
+    connect(select, &QPushButton::clicked, this, [this] { pickColour(&notel::MainSettings::fIkona, iconSwatch_); });
     connect(iconSwatch_, &QPushButton::clicked, select, &QPushButton::click);
     icon->addWidget(select);
     icon->addStretch();
@@ -197,8 +204,8 @@ QWidget* TfSettings::makeInterfacePage()
     v->addWidget(smooth_);
     iconToolColour_ = new QCheckBox(QStringLiteral("Icon with Tool Color"));
     connect(iconToolColour_, &QCheckBox::clicked, this, [this](bool on) {
-        app_.settings().chfPanel = on ? notel::Custom : notel::UserDefined;
-        if (QAbstractButton* b = theme_->button(app_.settings().chfPanel))
+        app_.settings().set(&notel::MainSettings::chfPanel, on ? notel::Custom : notel::UserDefined);
+        if (QAbstractButton* b = theme_->button(app_.values().chfPanel))
             b->setChecked(true);
     });
     v->addWidget(iconToolColour_);
@@ -212,7 +219,8 @@ QWidget* TfSettings::makeGeneralPage()
     auto* v = new QVBoxLayout(page);
     curved_ = new QCheckBox(QStringLiteral("Curved Lines"));
     clearOn_ = new QCheckBox(QStringLiteral("Hide Drawing on Toolbar Minimize"));
-    connect(clearOn_, &QCheckBox::clicked, this, [this](bool on) { app_.settings().clearOn = on ? 1 : 0; });
+    connect(clearOn_, &QCheckBox::clicked, this,
+            [this](bool on) { app_.settings().set(&notel::MainSettings::clearOn, on ? 1 : 0); });
     v->addWidget(curved_);
     v->addWidget(clearOn_);
     auto* messages = new QPushButton(QStringLiteral("Reset Messages"));
@@ -322,7 +330,7 @@ QWidget* TfSettings::makeAreaPage()
     previewAction_ = new QCheckBox(QStringLiteral("Preview"));
     av->addWidget(previewAction_);
     connect(action_, &QButtonGroup::idClicked, this, [this](int id) {
-        app_.settings().selectType = id;
+        app_.settings().set(&notel::MainSettings::selectType, id);
         previewAction_->setChecked(false);
     });
     v->addWidget(actions);
@@ -335,7 +343,8 @@ QWidget* TfSettings::makeAreaPage()
     capture_->addButton(full, 1);
     mv->addWidget(area);
     mv->addWidget(full);
-    connect(capture_, &QButtonGroup::idClicked, this, [this](int id) { app_.settings().fullDesk = id; });
+    connect(capture_, &QButtonGroup::idClicked, this,
+            [this](int id) { app_.settings().set(&notel::MainSettings::fullDesk, id); });
     v->addWidget(modes);
     v->addStretch();
     return page;
@@ -346,6 +355,7 @@ QWidget* TfSettings::makeGridPage()
     auto* page = new QWidget;
     auto* g = new QGridLayout(page);
     gridX_ = new QSpinBox;
+    gridX_->setObjectName(QStringLiteral("MrezaX"));
     gridY_ = new QSpinBox;
     for (QSpinBox* s : {gridX_, gridY_})
         s->setRange(notel::b::mrezaX.min, notel::b::mrezaX.max);
@@ -358,10 +368,11 @@ QWidget* TfSettings::makeGridPage()
     g->addWidget(gridSwatch_, 2, 1);
     auto* select = new QPushButton(QStringLiteral("Select color"));
     g->addWidget(select, 2, 2);
-    connect(select, &QPushButton::clicked, this, [this] { pickColour(app_.settings().mrezaBarva, gridSwatch_); });
+    connect(select, &QPushButton::clicked, this, [this] { pickColour(&notel::MainSettings::mrezaBarva, gridSwatch_); });
     connect(gridSwatch_, &QPushButton::clicked, select, &QPushButton::click);
-    connect(gridX_, &QSpinBox::valueChanged, this, [this](int v) { app_.settings().mrezaX = v; });
-    connect(gridY_, &QSpinBox::valueChanged, this, [this](int v) { app_.settings().mrezaY = v; });
+    // The board's grid follows while the window is open.
+    connect(gridX_, &QSpinBox::valueChanged, this, [this](int v) { app_.settings().set(&notel::MainSettings::mrezaX, v); });
+    connect(gridY_, &QSpinBox::valueChanged, this, [this](int v) { app_.settings().set(&notel::MainSettings::mrezaY, v); });
     g->setRowStretch(3, 1);
     g->setColumnStretch(3, 1);
     return page;
@@ -382,23 +393,30 @@ QWidget* TfSettings::makeMousePage()
     return page;
 }
 
-void TfSettings::pickColour(quint32& value, QPushButton* swatch)
+void TfSettings::pickColour(quint32 notel::MainSettings::*field, QPushButton* swatch)
 {
-    const std::optional<QColor> chosen = app_.chooseColour(colourFromValue(value), this);
+    const std::optional<QColor> chosen = app_.chooseColour(colourFromValue(app_.values().*field), this);
     if (!chosen)
         return;
-    value = colourValue(*chosen);
-    paintSwatch(swatch, value);
+    app_.settings().set(field, colourValue(*chosen));
+    paintSwatch(swatch, app_.values().*field);
 }
 
 void TfSettings::open(Page page)
 {
     if (!isVisible()) {
-        remembered_ = app_.settings();
+        remembered_ = app_.values();
         fill();
     }
     tabs_->setCurrentIndex(int(page));
     const bool was = isVisible();
+    if (!was) {
+        // Centred on the display the presenter draws on, whole on it where
+        // it fits: away from the toolbar, which keeps to the display's side.
+        const QRect display = app_.workDisplay();
+        const QRect r = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), display);
+        move(std::max(r.left(), display.left()), std::max(r.top(), display.top()));
+    }
     show();
     raise();
     activateWindow();
@@ -408,7 +426,7 @@ void TfSettings::open(Page page)
 
 void TfSettings::fill()
 {
-    const notel::MainSettings& s = app_.settings();
+    const notel::MainSettings& s = app_.values();
     const notel::Buttons visible = notel::loadButtons(notel::pathC());
     for (int i = 0; i < notel::kButtonCount; ++i)
         buttons_[std::size_t(i)]->setChecked(visible[std::size_t(kButtonBoxes[i].number - notel::kFirstButton)]);
@@ -463,30 +481,37 @@ void TfSettings::updatePreview()
 
 void TfSettings::takeFields()
 {
-    notel::MainSettings& s = app_.settings();
-    s.imageName = notel::safeImageName(name_->text());
-    s.imageCounter = counter_->value();
-    s.imgType = type_->currentIndex();
-    s.imageSavePath = withTrailingSlash(folder_->text());
-    s.smooth = smooth_->isChecked();
-    s.curved = curved_->isChecked();
-    s.minimalistic = minimal_->isChecked();
-    s.rbmb = mainMenu_->isChecked();
-    if (previewAction_->isChecked())
-        s.selectType = notel::Preview;
-    else if (s.selectType == notel::Preview)
-        s.selectType = notel::Clipboard; // preview switched off: the first action
+    // Every window follows the held values as they are taken.
+    app_.settings().edit([this](notel::MainSettings& s) {
+        s.imageName = notel::safeImageName(name_->text());
+        s.imageCounter = counter_->value();
+        s.imgType = type_->currentIndex();
+        s.imageSavePath = withTrailingSlash(folder_->text());
+        s.smooth = smooth_->isChecked();
+        s.curved = curved_->isChecked();
+        s.minimalistic = minimal_->isChecked();
+        s.rbmb = mainMenu_->isChecked();
+        if (previewAction_->isChecked())
+            s.selectType = notel::Preview;
+        else if (s.selectType == notel::Preview)
+            s.selectType = notel::Clipboard; // preview switched off: the first action
+    });
 }
 
 void TfSettings::confirm()
 {
+    const bool layoutChanged = minimal_->isChecked() != app_.values().minimalistic;
     takeFields();
-    notel::saveOkSettings(notel::pathB(), app_.settings());
+    // The drawing tools moved between the column and the strip: Desktop
+    // is current, and no button stays pressed where its tool no longer is.
+    if (layoutChanged)
+        app_.chooseTool(DesktopTool);
+    notel::saveOkSettings(notel::pathB(), app_.values());
     notel::Buttons visible{};
     for (int i = 0; i < notel::kButtonCount; ++i)
         visible[std::size_t(kButtonBoxes[i].number - notel::kFirstButton)] = buttons_[std::size_t(i)]->isChecked();
     notel::saveButtons(notel::pathC(), visible);
-    const notel::MainSettings& s = app_.settings();
+    const notel::MainSettings& s = app_.values();
     objects_.iconPanel.color = s.fIkona;
     objects_.theme = {s.chfPanel, s.panelColour()};
     objects_.iconToolColour.checked = iconToolColour_->isChecked();
@@ -500,12 +525,12 @@ void TfSettings::closeWindow()
         return;
     closing_ = true;
     takeFields();
-    notel::saveMainSettings(notel::pathB(), app_.settings());
+    notel::saveMainSettings(notel::pathB(), app_.values());
     notel::Hotkeys keys = app_.hotkeys();
     for (const auto& [slot, field] : hotkeyFields_)
         keys.keys[std::size_t(slot)] = field->shortcut();
     app_.setHotkeys(keys);
-    notel::saveCloseSettings(notel::pathB(), app_.settings());
+    notel::saveCloseSettings(notel::pathB(), app_.values());
     hide();
     closing_ = false;
     emit closed();
@@ -515,7 +540,7 @@ void TfSettings::dismiss()
 {
     if (!isVisible())
         return;
-    app_.settings() = remembered_;
+    app_.settings().replace(remembered_);
     hide();
     emit closed();
 }
@@ -531,6 +556,26 @@ void TfSettings::resetMessages()
         return;
     writeSetting(notel::pathB(), notel::b::optIkonAgain, 0);
     SettingsEdit(notel::pathA()).set(notel::a::optAutohide, false).set(notel::a::optDelete, false).commit();
+}
+
+void TfSettings::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void TfSettings::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_)
+        move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void TfSettings::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TfSettings::closeEvent(QCloseEvent* event)

@@ -60,6 +60,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Frameless: a drag anywhere outside the controls moves the window.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QWidget* makeButtonsPage();
@@ -73,7 +77,7 @@ private:
     void takeFields();
     void updatePreview();
     void updateHotkeyStatus();
-    void pickColour(quint32& value, QPushButton* swatch);
+    void pickColour(quint32 notel::MainSettings::*field, QPushButton* swatch);
 
     AnnotateApp& app_;
     notel::MainSettings remembered_;
@@ -105,6 +109,8 @@ private:
     QRadioButton* mainMenu_ = nullptr;
     QRadioButton* extraMenu_ = nullptr;
     bool closing_ = false;
+    QPoint dragOffset_;
+    bool dragging_ = false;
 };
 
 } // namespace mirovex::annotate

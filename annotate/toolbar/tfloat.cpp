@@ -4,6 +4,7 @@
 #include "annotate/board/boardmodel.h"
 #include "annotate/board/strokes.h"
 #include "annotate/settings/notelsettings.h"
+#include "annotate/settings/settingsmodel.h"
 #include "common/settings/settingsfile.h"
 #include "common/ui/dialogs.h"
 #include "platform/desktopstate.h"
@@ -185,9 +186,9 @@ void TfMinimal::closeEvent(QCloseEvent* event) { event->ignore(); }
 // above every window it manages; the toolbar must stay reachable above it,
 // so it keeps itself above other programs' windows, and under the windows
 // of ours the program's order puts above it (dialogs, the settings window).
-TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
+TFloat::TFloat(TfBoard& board, notel::Model& settings)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
-      board_(board), settings_(settings)
+      board_(board), model_(settings), settings_(settings.get())
 {
     initPictures();
     setObjectName(QStringLiteral("TFloat"));
@@ -256,17 +257,13 @@ TFloat::TFloat(TfBoard& board, notel::MainSettings& settings)
     modeActions_[UntilFocus]->setChecked(settings_.untilFokus);
     modeActions_[OnMouseDown]->setChecked(settings_.hideMdwn == 1);
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("Minimize to Tray"), this, [this] {
-        if (minimize)
-            minimize();
-        else
-            emit putAwayRequested();
-    });
+    menu_->addAction(QStringLiteral("Minimize to Tray"), this, &TFloat::putAwayRequested);
     menu_->addAction(QStringLiteral("Close Vidizizu"), this, &TFloat::closeRequested);
     settingsMenu = [this](QPoint at) { menu_->popup(at); };
     rebuild(notel::loadButtons(notel::pathC()));
     move(100, 100);
 
+    connect(&model_, &notel::Model::changed, this, &TFloat::follow);
     connect(&timer2_, &QTimer::timeout, this, &TFloat::autoHideTick);
     connect(&timer1_, &QTimer::timeout, this, &TFloat::rollOutTick);
     connect(&rollTimer_, &QTimer::timeout, this, &TFloat::rollStep);
@@ -330,6 +327,7 @@ void TFloat::toFront()
 
 void TFloat::putAway()
 {
+    away_ = true;
     collapsed_ = false;
     rollTimer_.stop();
     hide();
@@ -350,7 +348,10 @@ void TFloat::autoHideTick()
 {
     if (!isVisible() && !collapsed_)
         return;
-    if (settings_.untilFokus && !board_.desktopMode())
+    // "Until Another App Is in Focus" keeps the fading to Desktop mode; a
+    // toolbar a press on the board took away comes back over its place in
+    // every mode, or it could never come back while drawing.
+    if (settings_.untilFokus && !board_.desktopMode() && !autoHide_.hiddenByPress)
         return;
     // The settings window is open: the toolbar stays as it is.
     if (!buttons_[Settings]->isEnabled())
@@ -427,21 +428,16 @@ void TFloat::rollStep()
 
 void TFloat::setAutoHideMode(int mode, bool on)
 {
-    switch (mode) {
-    case AfterSeconds:
-        settings_.hideSek = on ? 1 : 0;
-        break;
-    case UntilFocus:
-        // Only limits the other modes to Desktop mode; hides nothing itself.
-        settings_.untilFokus = on;
-        break;
-    case OnMouseDown:
-        settings_.hideMdwn = on ? 1 : 0;
-        break;
-    default:
+    if (mode < AfterSeconds || mode > OnMouseDown)
         return;
-    }
-    modeActions_[std::size_t(mode)]->setChecked(on);
+    model_.edit([&](notel::MainSettings& s) {
+        if (mode == AfterSeconds)
+            s.hideSek = on ? 1 : 0;
+        else if (mode == UntilFocus)
+            s.untilFokus = on; // only limits the other modes to Desktop mode
+        else
+            s.hideMdwn = on ? 1 : 0;
+    });
     SettingsEdit(notel::pathB())
         .set(notel::b::hideSek, settings_.hideSek)
         .set(notel::b::untilFokus, settings_.untilFokus)
@@ -449,6 +445,26 @@ void TFloat::setAutoHideMode(int mode, bool on)
         .commit();
     if (on)
         autoHideNotice();
+}
+
+void TFloat::follow(notel::Aspect aspect)
+{
+    switch (aspect) {
+    case notel::Aspect::AutoHide:
+        modeActions_[AfterSeconds]->setChecked(settings_.hideSek == 1);
+        modeActions_[UntilFocus]->setChecked(settings_.untilFokus);
+        modeActions_[OnMouseDown]->setChecked(settings_.hideMdwn == 1);
+        break;
+    case notel::Aspect::Look:
+        rebuild();
+        break;
+    case notel::Aspect::Layout:
+        strip_->hide();
+        rebuild();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFloat::autoHideNotice()
@@ -815,12 +831,8 @@ void TFloat::mouseReleaseEvent(QMouseEvent* event)
     if (!pressed_ || event->button() != Qt::LeftButton)
         return;
     pressed_ = false;
-    if (!dragged_) {
-        if (minimize)
-            minimize();
-        else
-            emit putAwayRequested();
-    }
+    if (!dragged_)
+        emit gripClicked();
 }
 
 void TFloat::moveEvent(QMoveEvent* event)
@@ -844,6 +856,7 @@ void TFloat::enterEvent(QEnterEvent* event)
 void TFloat::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    away_ = false;
     keepAbove_.start();
     if (!timer2_.isActive())
         startAutoHide();

@@ -23,6 +23,8 @@ class QAction;
 
 namespace mirovex::notel {
 struct MainSettings;
+class Model;
+enum class Aspect;
 }
 
 namespace mirovex::annotate {
@@ -74,7 +76,7 @@ private:
 class TFloat : public QWidget {
     Q_OBJECT
 public:
-    TFloat(TfBoard& board, notel::MainSettings& settings);
+    TFloat(TfBoard& board, notel::Model& settings);
     ~TFloat() override;
 
     QPoint framePos() const;
@@ -128,8 +130,6 @@ public:
     std::function<void(bool on)> drawOnce;
     // The tool changed (the panel shows its values).
     std::function<void(int tool)> toolChanged;
-    // A grip click with the program put away.
-    std::function<void()> minimize;
     // The top-left corner shows the toolbar; it also starts the board.
     std::function<void()> cornerStart;
     // Puts the toolbar and the strip back at their place in the program's
@@ -143,6 +143,10 @@ public:
     void startAutoHide();
     const bar::AutoHide& autoHide() const { return autoHide_; }
     bool collapsed() const { return collapsed_; }
+    // Put away to the tray (or the tray button), as against collapsed or
+    // faded by auto-hide, or hidden for a moment while the screen is read:
+    // those still count as shown.
+    bool isPutAway() const { return away_; }
     // "On Mouse Down": a left press on the board.
     void pressedOnBoard();
     // Opaque, counter full, shown whole (the board's double click, start).
@@ -170,7 +174,10 @@ public:
     QMenu* ownMenu() const;
 
 signals:
+    // "Minimize to Tray" in the toolbar's own menu.
     void putAwayRequested();
+    // A click on the grip without moving it.
+    void gripClicked();
     void closeRequested();
     void settingsRequested();
     void moved();
@@ -198,9 +205,11 @@ private:
     void applyAlpha();
     void toFront();
     QRect monitorRect() const;
+    void follow(notel::Aspect aspect);
 
     TfBoard& board_;
-    notel::MainSettings& settings_;
+    notel::Model& model_;
+    const notel::MainSettings& settings_;
     notel::Buttons vidno_{};
     std::array<BarButton*, bar::ButtonCount> buttons_{};
     std::array<int, bar::ButtonCount> tops_{};
@@ -221,6 +230,7 @@ private:
     QTimer rollTimer_;
     bar::AutoHide autoHide_;
     bool collapsed_ = false;
+    bool away_ = true;
     int fullHeight_ = 0;
     std::array<QAction*, 3> modeActions_{};
     QPoint pressGlobal_;

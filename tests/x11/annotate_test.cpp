@@ -272,9 +272,9 @@ private slots:
     void resetKeepsThePresentersPictures()
     {
         const QString documents = QDir::homePath() + QStringLiteral("/Documents/");
-        QCOMPARE(app_->settings().imageSavePath, documents);
+        QCOMPARE(app_->values().imageSavePath, documents);
         QVERIFY(QFileInfo(documents).isDir());
-        app_->settings().imageCounter = 1;
+        app_->settings().set(&notel::MainSettings::imageCounter, 1);
         QSignalSpy saved(&app_->selectionActions(), &annotate::SelectionActions::saved);
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(qRgb(10, 200, 30));

@@ -153,8 +153,8 @@ private slots:
     }
     void setAction(int selectType)
     {
-        app_->settings().selectType = selectType;
-        app_->settings().fullDesk = 0;
+        app_->settings().set(&notel::MainSettings::selectType, selectType);
+        app_->settings().set(&notel::MainSettings::fullDesk, 0);
     }
 
     void initTestCase()
@@ -274,7 +274,7 @@ private slots:
     {
         // "Show Main Menu": the toolbar comes to the pointer.
         app_->chooseTool(PenTool);
-        app_->settings().rbmb = true;
+        app_->settings().set(&notel::MainSettings::rbmb, true);
         const QPoint before = app_->toolbar().pos();
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 500).x()),
                                QString::number(at(600, 500).y()), QStringLiteral("click"), QStringLiteral("3")}));
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(rootPixel(at(600, 500)), kPattern);
         app_->toolbar().move(before);
         // "Show Additional Menu" (the default): the tool panel opens there.
-        app_->settings().rbmb = false;
+        app_->settings().set(&notel::MainSettings::rbmb, false);
         QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(600, 300).x()),
                                QString::number(at(600, 300).y()), QStringLiteral("click"), QStringLiteral("3")}));
         QTRY_VERIFY_WITH_TIMEOUT(app_->toolPanel().isVisible(), 5000);
@@ -631,11 +631,12 @@ void AnnotateBoardTest::selectionActions()
     QVERIFY(shows({100, 85}, colourOf(PenTool)));
     const QString folder = tmp_.filePath(QStringLiteral("shots/"));
     QDir().mkpath(folder);
-    notel::MainSettings& s = app_->settings();
-    s.imageSavePath = folder;
-    s.imageName = QStringLiteral("Image");
-    s.imageCounter = 7;
-    s.imgType = 1;
+    notel::Model& model = app_->settings();
+    const notel::MainSettings& s = model.get();
+    model.set(&notel::MainSettings::imageSavePath, folder);
+    model.set(&notel::MainSettings::imageName, QStringLiteral("Image"));
+    model.set(&notel::MainSettings::imageCounter, 7);
+    model.set(&notel::MainSettings::imgType, 1);
 
     // Quick save: Image7.png, 5 pixels smaller than the selection, the
     // counter and the keys written.
@@ -693,7 +694,7 @@ void AnnotateBoardTest::selectionActions()
 
     // A folder that is not there: the message, then the settings on the
     // quick-save page.
-    s.imageSavePath = tmp_.filePath(QStringLiteral("gone/"));
+    model.set(&notel::MainSettings::imageSavePath, tmp_.filePath(QStringLiteral("gone/")));
     QVERIFY(select({0, 0}, {200, 100}));
     QTRY_COMPARE_WITH_TIMEOUT(messages_.last(), QStringLiteral("The destination directory does not exist or is not writable."), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(app_->settingsWindow()->isVisible(), 5000);
@@ -702,7 +703,7 @@ void AnnotateBoardTest::selectionActions()
     QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(app_->settingsWindow()->winId())); }, 5000));
     // The focus fell to the full-display pattern, and the board took it back.
     QVERIFY(boardOnTop());
-    s.imageSavePath = folder;
+    model.set(&notel::MainSettings::imageSavePath, folder);
 
     // Clipboard.
     setAction(notel::Clipboard);
@@ -809,13 +810,13 @@ void AnnotateBoardTest::selectionActions()
     // Gone from the screen before the next click, which would land on it.
     QVERIFY(test::waitUntil([&] { return !viewable(std::uint32_t(window.winId())); }, 5000));
     QVERIFY(test::waitUntil([&] { return platform::activeWindow() == std::uint32_t(board().winId()); }, 5000));
-    app_->settings().fullDesk = 1;
+    app_->settings().set(&notel::MainSettings::fullDesk, 1);
     QVERIFY(test::xdotool({QStringLiteral("mousemove"), QString::number(at(400, 400).x()),
                            QString::number(at(400, 400).y()), QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(app_->preview().count, previews + 2, 5000);
     QCOMPARE(app_->preview().last.size(), display_.size());
     QCOMPARE(app_->preview().last.pixel(100, 85) & 0xFFFFFF, colourOf(PenTool));
-    app_->settings().fullDesk = 0;
+    app_->settings().set(&notel::MainSettings::fullDesk, 0);
     QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
     QCOMPARE(window.working().size(), display_.size());
     window.close();
@@ -840,11 +841,11 @@ void AnnotateBoardTest::selectionActions()
     // first picture is still being written: two pictures under numbers of
     // their own, no question.
     setAction(notel::Save);
-    app_->settings().fullDesk = 1;
+    app_->settings().set(&notel::MainSettings::fullDesk, 1);
     app_->chooseTool(SelectAreaTool);
-    s.imageSavePath = tmp_.filePath(QStringLiteral("burst/"));
+    model.set(&notel::MainSettings::imageSavePath, tmp_.filePath(QStringLiteral("burst/")));
     QDir().mkpath(s.imageSavePath);
-    s.imageCounter = 1;
+    model.set(&notel::MainSettings::imageCounter, 1);
     messages_.clear();
     const int savedBefore = saved.count();
     const auto press = [&] {
@@ -860,13 +861,13 @@ void AnnotateBoardTest::selectionActions()
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), savedBefore + 1, 10000);
     }
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), savedBefore + 2, 10000);
-    app_->settings().fullDesk = 0;
+    app_->settings().set(&notel::MainSettings::fullDesk, 0);
     QCOMPARE(test::programOutput(QStringLiteral("ls"), {s.imageSavePath}), QStringLiteral("Image1.png\nImage2.png\n"));
     QCOMPARE(picture::readPictureFile(s.imageSavePath + QStringLiteral("Image1.png")).size(), display_.size());
     QCOMPARE(picture::readPictureFile(s.imageSavePath + QStringLiteral("Image2.png")).size(), display_.size());
     QCOMPARE(s.imageCounter, 3);
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('|'))));
-    s.imageSavePath = folder;
+    model.set(&notel::MainSettings::imageSavePath, folder);
     clear();
 }
 

@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(SettingsFile(notel::pathB()).readInt("General", "HideMdwn", 0), 1);
         m.item(QStringLiteral("Hide Drawing on Toolbar Minimize"))->trigger();
         QCOMPARE(SettingsFile(notel::pathB()).readInt("General", "ClearOn", 0), 1);
-        QCOMPARE(app_->settings().clearOn, 1);
+        QCOMPARE(app_->values().clearOn, 1);
         // Grid ticks from the board and toggles it.
         m.item(QStringLiteral("Grid"))->trigger();
         QVERIFY(board().grid());
@@ -439,13 +439,13 @@ private slots:
         // The selection menu: each choice stored at once, Preview disables
         // the four actions and gives back the ticked one when switched off.
         TSelectionMenu& s = app_->selectionMenu();
-        app_->settings().selectType = notel::Preview;
+        app_->settings().set(&notel::MainSettings::selectType, notel::Preview);
         emit s.aboutToShow();
         QVERIFY(s.item(QStringLiteral("Preview"))->isChecked());
         QVERIFY(!s.item(QStringLiteral("Copy Selection to Clipboard"))->isEnabled());
         QVERIFY(!s.item(QStringLiteral("Send Selection by Email"))->isVisible()); // no mail program here
         s.item(QStringLiteral("Preview"))->trigger();
-        QCOMPARE(app_->settings().selectType, int(notel::Clipboard));
+        QCOMPARE(app_->values().selectType, int(notel::Clipboard));
         QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Clipboard));
         QVERIFY(s.item(QStringLiteral("Print"))->isEnabled());
         s.item(QStringLiteral("Print"))->trigger();
@@ -453,10 +453,10 @@ private slots:
         s.item(QStringLiteral("Preview"))->trigger();
         QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "SelectType", 0), int(notel::Preview));
         s.item(QStringLiteral("Preview"))->trigger();
-        QCOMPARE(app_->settings().selectType, int(notel::Print));
+        QCOMPARE(app_->values().selectType, int(notel::Print));
         // A missing quick-save folder is reported, the choice kept.
         about.clear();
-        app_->settings().imageSavePath = settingsFolder() + QStringLiteral("/missing/");
+        app_->settings().set(&notel::MainSettings::imageSavePath, settingsFolder() + QStringLiteral("/missing/"));
         s.item(QStringLiteral("Save Selection as Image"))->trigger();
         QVERIFY2(about.endsWith(QStringLiteral("The destination directory does not exist or is not writable.")),
                  qPrintable(about));
@@ -467,7 +467,7 @@ private slots:
         s.item(QStringLiteral("Capture the Selected Area"))->trigger();
         QCOMPARE(SettingsFile(notel::pathB()).readInt("SaveImage", "FullDesk", 1), 0);
         ui::setModalRunner(runner);
-        app_->settings().selectType = notel::Preview;
+        app_->settings().set(&notel::MainSettings::selectType, notel::Preview);
     }
 
     void pressesAnywhereAreSeenWithoutAGrab()
@@ -505,10 +505,10 @@ private slots:
                 messages = box->text();
             return int(QDialog::Accepted);
         });
-        app_->settings().imageSavePath = settingsFolder() + QStringLiteral("/no-such-folder/");
+        app_->settings().set(&notel::MainSettings::imageSavePath, settingsFolder() + QStringLiteral("/no-such-folder/"));
         QVERIFY(!commands().openImagesFolder());
         QCOMPARE(messages, QStringLiteral("The destination directory does not exist."));
-        app_->settings().imageSavePath = settingsFolder() + QLatin1Char('/');
+        app_->settings().set(&notel::MainSettings::imageSavePath, settingsFolder() + QLatin1Char('/'));
         QVERIFY(commands().openImagesFolder());
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(settingsFolder() + QLatin1Char('/'))});
         ui::setModalRunner(runner);

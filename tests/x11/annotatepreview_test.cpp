@@ -68,7 +68,7 @@ class AnnotatePreviewTest : public QObject {
     Q_OBJECT
     QTemporaryDir tmp_;
     QString folder_; // the settings folder, with blanks, a comma, quotes and $( ) in its path
-    std::unique_ptr<notel::MainSettings> settings_;
+    std::unique_ptr<notel::Model> settings_;
     PreviewStandIn standIn_;
     std::unique_ptr<SelectionActions> actions_;
     std::unique_ptr<Tfprev> preview_;
@@ -138,12 +138,13 @@ private slots:
             }
             return int(QDialog::Rejected);
         });
-        settings_ = std::make_unique<notel::MainSettings>();
-        settings_->imageSavePath = tmp_.filePath(QStringLiteral("shots/"));
-        QDir().mkpath(settings_->imageSavePath);
-        settings_->imageName = QStringLiteral("Image");
-        settings_->imageCounter = 7;
-        settings_->imgType = 1;
+        notel::MainSettings start;
+        start.imageSavePath = tmp_.filePath(QStringLiteral("shots/"));
+        QDir().mkpath(start.imageSavePath);
+        start.imageName = QStringLiteral("Image");
+        start.imageCounter = 7;
+        start.imgType = 1;
+        settings_ = std::make_unique<notel::Model>(start);
         actions_ = std::make_unique<SelectionActions>(*settings_, QDir(folder_).filePath(notel::kFileB),
                                                       standIn_);
         // A remembered printer that is not here: the default one stays.
@@ -387,34 +388,34 @@ private slots:
         preview_->showPicture(gradient({64, 48}));
         auto* name = preview_->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         QVERIFY(name->isReadOnly());
-        QCOMPARE(name->text(), QLatin1Char(' ') + settings_->imageSavePath + QStringLiteral("Image7.png"));
+        QCOMPARE(name->text(), QLatin1Char(' ') + settings_->get().imageSavePath + QStringLiteral("Image7.png"));
         click("xQsave");
         actions_->waitForWrites();
-        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QLatin1Char(' ') + settings_->imageSavePath + QStringLiteral("Image8.png"), 5000);
-        QCOMPARE(picture::readPictureFile(settings_->imageSavePath + QStringLiteral("Image7.png")).size(), QSize(64, 48));
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QLatin1Char(' ') + settings_->get().imageSavePath + QStringLiteral("Image8.png"), 5000);
+        QCOMPARE(picture::readPictureFile(settings_->get().imageSavePath + QStringLiteral("Image7.png")).size(), QSize(64, 48));
         // An existing file: the question; "No" leaves it.
-        QFile::copy(settings_->imageSavePath + QStringLiteral("Image7.png"), settings_->imageSavePath + QStringLiteral("Image8.png"));
+        QFile::copy(settings_->get().imageSavePath + QStringLiteral("Image7.png"), settings_->get().imageSavePath + QStringLiteral("Image8.png"));
         answers_ = {QMessageBox::No};
         preview_->showPicture(gradient({10, 10}));
         click("xQsave");
         QCOMPARE(messages_.last(), QStringLiteral("A file with the same name already exists. Do you want to overwrite it?"));
-        QCOMPARE(picture::readPictureFile(settings_->imageSavePath + QStringLiteral("Image8.png")).size(), QSize(64, 48));
+        QCOMPARE(picture::readPictureFile(settings_->get().imageSavePath + QStringLiteral("Image8.png")).size(), QSize(64, 48));
         // A folder that is gone.
-        const QString kept = settings_->imageSavePath;
-        settings_->imageSavePath = tmp_.filePath(QStringLiteral("gone/"));
+        const QString kept = settings_->get().imageSavePath;
+        settings_->set(&notel::MainSettings::imageSavePath, tmp_.filePath(QStringLiteral("gone/")));
         click("xQsave");
         QCOMPARE(messages_.last(), QStringLiteral("The destination directory does not exist or is not writable."));
-        settings_->imageSavePath = kept;
+        settings_->set(&notel::MainSettings::imageSavePath, kept);
     }
 
     // A second "Save" while the first is still being written takes the next
     // number: two pictures, the counter two on, no question.
     void quickSavesUnderWayKeepTheirNumbers()
     {
-        const QString kept = settings_->imageSavePath;
-        settings_->imageSavePath = tmp_.filePath(QStringLiteral("close/"));
-        QVERIFY(QDir().mkpath(settings_->imageSavePath));
-        settings_->imageCounter = 1;
+        const QString kept = settings_->get().imageSavePath;
+        settings_->set(&notel::MainSettings::imageSavePath, tmp_.filePath(QStringLiteral("close/")));
+        QVERIFY(QDir().mkpath(settings_->get().imageSavePath));
+        settings_->set(&notel::MainSettings::imageCounter, 1);
         preview_->showPicture(test::noise({800, 600}));
         messages_.clear();
         {
@@ -422,9 +423,9 @@ private slots:
             click("xQsave");
             QVERIFY(gate.waitForHeld(1));
             click("xQsave");
-            QCOMPARE(settings_->imageCounter, 3);
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings_->imageSavePath + QStringLiteral("Image2.png")), 10000);
-            QVERIFY(!QFile::exists(settings_->imageSavePath + QStringLiteral("Image1.png")));
+            QCOMPARE(settings_->get().imageCounter, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings_->get().imageSavePath + QStringLiteral("Image2.png")), 10000);
+            QVERIFY(!QFile::exists(settings_->get().imageSavePath + QStringLiteral("Image1.png")));
         }
         actions_->waitForWrites();
         // As a presenter clicks twice: 150 ms apart.
@@ -432,15 +433,15 @@ private slots:
         QTest::qWait(150);
         click("xQsave");
         actions_->waitForWrites();
-        QTRY_COMPARE_WITH_TIMEOUT(settings_->imageCounter, 5, 5000);
-        QCOMPARE(test::entries(settings_->imageSavePath),
+        QTRY_COMPARE_WITH_TIMEOUT(settings_->get().imageCounter, 5, 5000);
+        QCOMPARE(test::entries(settings_->get().imageSavePath),
                  (QStringList{"Image1.png", "Image2.png", "Image3.png", "Image4.png"}));
         for (int n = 1; n <= 4; ++n)
-            QCOMPARE(picture::readPictureFile(settings_->imageSavePath + QStringLiteral("Image%1.png").arg(n)).size(),
+            QCOMPARE(picture::readPictureFile(settings_->get().imageSavePath + QStringLiteral("Image%1.png").arg(n)).size(),
                      QSize(800, 600));
         QCOMPARE(SettingsFile(QDir(folder_).filePath(notel::kFileB)).read(notel::b::imageCounter), 5);
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
-        settings_->imageSavePath = kept;
+        settings_->set(&notel::MainSettings::imageSavePath, kept);
     }
 
     // A full disk: one message naming the file and the reason; a read-only
@@ -451,7 +452,7 @@ private slots:
         const auto tight = test::tightFolders();
         if (!tight)
             QSKIP("runs under tests/support/tightfolders.sh (ctest -R annotatepreview_refused)");
-        const QString kept = settings_->imageSavePath;
+        const QString kept = settings_->get().imageSavePath;
         preview_->showPicture(test::noise({400, 300}));
         QVERIFY(test::fillUp(tight->full));
         const struct {
@@ -464,8 +465,8 @@ private slots:
         old.write("the presenter's earlier picture");
         old.close();
         for (const auto& c : cases) {
-            settings_->imageSavePath = c.folder + QLatin1Char('/');
-            settings_->imageCounter = 1;
+            settings_->set(&notel::MainSettings::imageSavePath, c.folder + QLatin1Char('/'));
+            settings_->set(&notel::MainSettings::imageCounter, 1);
             const QStringList before = test::entries(c.folder);
             messages_.clear();
             answers_ = {QMessageBox::Yes};
@@ -473,10 +474,10 @@ private slots:
             actions_->waitForWrites();
             QTRY_COMPARE_WITH_TIMEOUT(messages_, QStringList{c.said}, 5000);
             QCOMPARE(test::entries(c.folder), before);
-            QCOMPARE(settings_->imageCounter, 1);
+            QCOMPARE(settings_->get().imageCounter, 1);
         }
         QCOMPARE(test::contents(tight->writable + QStringLiteral("/Image1.png")), QByteArray("the presenter's earlier picture"));
-        settings_->imageSavePath = kept;
+        settings_->set(&notel::MainSettings::imageSavePath, kept);
     }
 
     void printsOnePagePlaced()

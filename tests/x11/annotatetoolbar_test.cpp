@@ -8,6 +8,7 @@
 #include "annotate/panel/tfpicker.h"
 #include "annotate/settings/toolholders.h"
 #include "annotate/shell/annotateapp.h"
+#include "annotate/shell/settingswindow.h"
 #include "annotate/shell/traybutton.h"
 #include "annotate/toolbar/tfloat.h"
 #include "common/settings/settingsfile.h"
@@ -24,9 +25,13 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QPainter>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 using namespace mirovex;
 using namespace mirovex::annotate;
@@ -44,6 +49,23 @@ bool click(QPoint p, int button = 1)
 {
     return test::xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
                           QStringLiteral("click"), QString::number(button)});
+}
+
+bool moveTo(QPoint p)
+{
+    return test::xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+// Whether the server shows the window (map state viewable).
+bool viewable(const QWidget& w)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    xcb_disconnect(c);
+    return shown;
 }
 
 } // namespace
@@ -71,6 +93,12 @@ private slots:
     void initTestCase()
     {
         QDir().mkpath(settingsFolder());
+        // Clear All by its key, without the question.
+        QFile keys(notel::hotkeyPath());
+        QVERIFY(keys.open(QIODevice::WriteOnly));
+        keys.write("[Options]\nHotKey2=Ctrl+Alt+C\n");
+        keys.close();
+        QVERIFY(writeSetting(notel::pathA(), notel::a::optDelete, true));
         ui::setModalRunner([this](QDialog& d) {
             if (auto* box = qobject_cast<QMessageBox*>(&d)) {
                 ++notices_;
@@ -140,7 +168,7 @@ private slots:
     {
         notel::Buttons none;
         none.fill(false);
-        app_->settings().minimalistic = false;
+        app_->settings().set(&notel::MainSettings::minimalistic, false);
         bar().rebuild(none);
         QCOMPARE(bar().buttonTop(Desktop), 30);
         QCOMPARE(bar().buttonTop(Pen), 60);
@@ -158,7 +186,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(LineTool), 5000);
         QVERIFY(click(centre(Pen)));
         QTRY_COMPARE_WITH_TIMEOUT(board().tool(), int(PenTool), 5000);
-        app_->settings().minimalistic = true;
+        app_->settings().set(&notel::MainSettings::minimalistic, true);
         bar().rebuild(notel::loadButtons(notel::pathC()));
     }
 
@@ -235,7 +263,7 @@ private slots:
             QVERIFY2(QFile::exists(folder + QString::fromLatin1(info.file)), info.file);
         QVERIFY(QFileInfo(folder + QStringLiteral("SviA.obj")).lastModified() >= before);
         QCOMPARE(SettingsFile(notel::pathD()).read(notel::d::penCl), 1974507u);
-        QCOMPARE(app_->settings().fall[0], 1974507u);
+        QCOMPARE(app_->values().fall[0], 1974507u);
         QCOMPARE(SettingsFile(notel::pathB()).read(ColourKey{"GeneralFall", "V1", 0}), 1974507u);
         // What a restart reads: the same colour.
         QCOMPARE(notel::loadHolders(folder)[0].colour, 1974507u);
@@ -360,7 +388,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && !bar().unrolling(), 20000);
         // Switching a mode on shows the notice once; "Don't Show Me Again."
         // is kept.
-        app_->settings().untilFokus = false;
+        app_->settings().set(&notel::MainSettings::untilFokus, false);
         bar().setAutoHideMode(TFloat::AfterSeconds, true);
         QCOMPARE(notices_, 1);
         QVERIFY(noticeText_.contains(QStringLiteral("Move Cursor to the Left Side of the Desktop to Show Hidden Toolbar")));
@@ -384,15 +412,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bar().height(), fullHeight, 5000);
         QCOMPARE(bar().windowOpacity(), 1.0);
         bar().setAutoHideMode(TFloat::AfterSeconds, false);
-        app_->settings().untilFokus = true;
+        app_->settings().set(&notel::MainSettings::untilFokus, true);
         TFloat::setTimeScale(1);
     }
 
     void storedPlaceOffEveryScreenIsTheDefault()
     {
         TfAll& panel = app_->toolPanel();
-        app_->settings().fallLeft = -5000;
-        app_->settings().fallTop = 90000;
+        app_->settings().set(&notel::MainSettings::fallLeft, -5000);
+        app_->settings().set(&notel::MainSettings::fallTop, 90000);
         panel.showAtStoredPlace();
         QVERIFY(panel.isVisible());
         QCOMPARE(panel.pos(), QPoint(600, 300));
@@ -410,7 +438,7 @@ private slots:
         app_->chooseTool(PenTool);
         app_->toolPanel().chooseColour(0x474849);
         QCOMPARE(board().model().holders()[0].colour, 4802632u);
-        QCOMPARE(app_->settings().fall[0], 4802632u);
+        QCOMPARE(app_->values().fall[0], 4802632u);
         // "Tip" other than 2, or unreadable, decides the layout.
         struct Case {
             QByteArray file;
@@ -428,12 +456,129 @@ private slots:
         }
     }
 
-    void gripClickPutsAway()
+    void gripClickLeavesTheDrawingUnlessAskedToHideIt()
     {
-        QVERIFY(click(bar().mapToGlobal(QPoint(15, 15))));
-        QTRY_VERIFY_WITH_TIMEOUT(!bar().isVisible(), 5000);
+        const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
+        struct Case {
+            int clearOn;
+            bool drawingStays;
+        };
+        for (const Case c : {Case{0, true}, Case{1, false}}) {
+            app_->settings().set(&notel::MainSettings::clearOn, c.clearOn);
+            app_->chooseTool(PenTool);
+            QVERIFY(drag(at(700, 650), at(900, 650)));
+            QVERIFY(shows(at(800, 650), pen));
+            const QPoint place = bar().pos();
+            QVERIFY(click(bar().mapToGlobal(QPoint(15, 15))));
+            QTRY_VERIFY_WITH_TIMEOUT(bar().isPutAway() && !viewable(bar()), 5000);
+            // The tray button takes the toolbar's place.
+            QTRY_VERIFY_WITH_TIMEOUT(viewable(app_->trayButton()), 5000);
+            QCOMPARE(app_->trayButton().pos(), place);
+            if (c.drawingStays) {
+                // Over the desktop, in Desktop mode: a click reaches the
+                // window below.
+                QVERIFY(viewable(*board().passThrough()));
+                QVERIFY(shows(at(800, 650), pen));
+                const int presses = pattern_->presses;
+                QVERIFY(click(at(800, 650)));
+                QTRY_COMPARE_WITH_TIMEOUT(pattern_->presses, presses + 1, 5000);
+                QVERIFY(shows(at(800, 650), pen));
+            } else {
+                QVERIFY(shows(at(800, 650), kPattern));
+            }
+            // The next start shows board, toolbar and drawing again.
+            app_->boardStart();
+            QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && board().isVisible() && !bar().unrolling(), 20000);
+            QVERIFY(shows(at(800, 650), pen));
+            app_->chooseTool(PenTool);
+            board().clearAll();
+            QVERIFY(shows(at(800, 650), kPattern));
+        }
+        app_->settings().set(&notel::MainSettings::clearOn, 0);
+    }
+
+    void onMouseDownHidesUntilThePointerComesOverIt()
+    {
+        // With the default "Until Another App Is in Focus".
+        app_->settings().set(&notel::MainSettings::untilFokus, true);
+        bar().setAutoHideMode(TFloat::OnMouseDown, true);
+        app_->chooseTool(PenTool);
+        const QRect place = bar().frameGeometry();
+        QVERIFY(drag(at(700, 600), at(900, 600)));
+        const QRgb pen = board().model().colourOf(PenTool) & 0xFFFFFF;
+        QVERIFY(shows(at(800, 600), pen));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewable(bar()), 5000);
+        // Collapsed is still shown: the Clear All key acts.
+        QVERIFY(test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+c")}));
+        QVERIFY(shows(at(800, 600), kPattern));
+        // Over its place it comes back, opaque.
+        QVERIFY(moveTo(place.center()));
+        QTRY_VERIFY_WITH_TIMEOUT(viewable(bar()), 5000);
+        QCOMPARE(bar().windowOpacity(), 1.0);
+        bar().setAutoHideMode(TFloat::OnMouseDown, false);
+    }
+
+    void settingsWindowOpensOnTheBoardsDisplayAndMoves()
+    {
+        TfSettings* s = app_->settingsWindow();
+        // Shown or put away, it opens centred on the board's display, clear
+        // of the toolbar.
+        for (const bool shown : {true, false}) {
+            if (!shown)
+                app_->putAway();
+            app_->openSettings();
+            QTRY_VERIFY_WITH_TIMEOUT(s->isVisible(), 5000);
+            QVERIFY(QTest::qWaitForWindowExposed(s));
+            const QRect window = s->frameGeometry();
+            QVERIFY(display_.contains(window));
+            QVERIFY(qAbs(window.center().x() - display_.center().x()) <= 2);
+            QVERIFY(qAbs(window.center().y() - display_.center().y()) <= 2);
+            QVERIFY(!window.intersects(bar().frameGeometry()));
+            if (shown) {
+                test::keepShot(display_, QStringLiteral("annotate-settings-window"));
+                s->dismiss();
+                continue;
+            }
+            // Dragged by its head, it follows the pointer. The presenter's
+            // full-screen window goes first: which lies above which is not
+            // asked here.
+            pattern_->hide();
+            QVERIFY(test::waitUntil([&] { return !viewable(*pattern_); }, 5000));
+            const QPoint head = s->mapToGlobal(QPoint(s->width() / 2, 12));
+            QVERIFY(moveTo(head));
+            QTRY_VERIFY_WITH_TIMEOUT(s->underMouse(), 5000);
+            QVERIFY(drag(head, head + QPoint(-150, 80)));
+            QTRY_COMPARE_WITH_TIMEOUT(s->pos(), window.topLeft() + QPoint(-150, 80), 5000);
+            s->dismiss();
+            pattern_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(pattern_.get()));
+        }
         app_->boardStart();
-        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && board().isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar().isVisible() && board().isVisible() && !bar().unrolling(), 20000);
+    }
+
+    void gridSetInTheSettingsWindowShowsAtOnce()
+    {
+        const QRgb line = toolPixel(notel::b::mrezaBarva.def) & 0xFFFFFF;
+        // Below the toolbar: x 40 lies on the default grid only, x 100 on
+        // one of 100 only.
+        const QPoint at40 = board().mapToGlobal(QPoint(40, 730));
+        const QPoint at100 = board().mapToGlobal(QPoint(100, 730));
+        board().setGrid(true);
+        QVERIFY(shows(at40, line));
+        QVERIFY(shows(at100, kPattern));
+        app_->openSettings();
+        TfSettings* s = app_->settingsWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(s->isVisible(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        s->findChild<QSpinBox*>(QStringLiteral("MrezaX"))->setValue(100);
+        s->confirm();
+        QVERIFY(!s->isVisible());
+        QVERIFY(shows(at100, line));
+        QVERIFY(shows(at40, kPattern));
+        QCOMPARE(SettingsFile(notel::pathB()).read(notel::b::mrezaX), 100);
+        board().setGrid(false);
+        app_->settings().set(&notel::MainSettings::mrezaX, 40);
     }
 
     void windowManagerCloseIsIgnored()
