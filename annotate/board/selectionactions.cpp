@@ -77,7 +77,8 @@ MailProgram::MailProgram()
         QProcess mime;
         mime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                                 QStringLiteral("x-scheme-handler/mailto")});
-        if (!mime.waitForFinished(5000)) {
+        // Nothing waits for it but the menus; a look-up that hangs ends.
+        if (!mime.waitForFinished(30000)) {
             mime.kill();
             mime.waitForFinished(1000);
             return false;

@@ -166,12 +166,15 @@ void AnnotateStackingTest::boardStartUnrollsTheToolbar()
             heights << bar.height();
         return !bar.unrolling();
     }, 20000));
+    // In steps (the window's size as the server reports it may come late,
+    // so only that it went through several heights counts).
     QVERIFY2(heights.size() > 2, qPrintable(QString::number(heights.size())));
-    for (int i = 1; i < heights.size(); ++i)
-        QVERIFY(heights[i] > heights[i - 1]);
-    // The whole column: Settings, its last button, shows.
+    // To the whole column: Settings, its last button, shows.
     QAbstractButton* settings = bar.button(annotate::bar::Settings);
-    QCOMPARE(bar.height(), settings->geometry().bottom() + 2);
+    const int full = settings->geometry().bottom() + 2;
+    QVERIFY2(waitUntil([&] { return bar.height() == full; }, 5000), qPrintable(QString::number(bar.height())));
+    for (int h : heights)
+        QVERIFY(h >= 32 && h <= full);
 }
 
 QString AnnotateStackingTest::coveredBy(QWidget& w)
