@@ -281,7 +281,7 @@ private slots:
                                QStringLiteral("mousemove"), QString::number(origin.x() + 120),
                                QString::number(origin.y() + 90)}));
         auto* grip = preview_->findChild<QLabel*>(QStringLiteral("pGrip"));
-        QTRY_COMPARE_WITH_TIMEOUT(grip->text(), QStringLiteral(" ( 20,30 : 120,90 ) (100 x 60 Pixels , 1.67)"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(grip->text(), QStringLiteral(" ( 20,30  :  120,90 ) (100 x 60 Pixels , 1.67)"), 5000);
         keepShot(QStringLiteral("preview-crop"));
         QVERIFY(test::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(preview_->working().size(), QSize(100, 60), 5000);
