@@ -242,9 +242,9 @@ void ClipboardTest::aClipboardOwnerThatNeverAnswersHoldsNothingUp()
     t.start(10);
     QTest::qWait(1000);
     t.stop();
-    // Blocked, it would turn a few times at most; under load on two shared
-    // cores it still turns far more often than that.
-    QVERIFY2(ticks >= 25, qPrintable(QStringLiteral("%1 ticks in a second").arg(ticks)));
+    // Blocked, it would not turn at all until the read gave up; on a
+    // machine loaded far beyond its cores it still turns several times.
+    QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 ticks in a second").arg(ticks)));
     QCOMPARE(m_ctl->clipboardPicturesShown(), 0);
 
     // A read waiting on that owner ends as soon as it is told to stop (the

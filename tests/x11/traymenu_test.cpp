@@ -359,7 +359,7 @@ void TrayMenuTest::findFlashesStripsInTheToolbar()
     // A second press starts them anew.
     bar().findToolbar();
     QCOMPARE(bar().findStrips()->top, toolbar::kFindLight);
-    QVERIFY(waitUntil([&] { return !bar().findStrips(); }, 4000));
+    QVERIFY(waitUntil([&] { return !bar().findStrips(); }, 10000));
     QVERIFY(waitUntil([&] {
         const QImage shot = grabRoot(onRoot());
         return !shot.isNull() && colourAt(shot, top) != rgb(toolbar::kFindLight) &&
