@@ -6,6 +6,8 @@
 // presenter opened from it.
 #pragma once
 
+#include "common/ui/windowclasses.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -24,17 +26,13 @@ enum class Level : int {
     Dialog,     // dialogs and message boxes
 };
 
-struct Entry {
-    std::string_view windowClass; // as C++ names it, without anonymous namespaces
-    Level level;
-};
+using Entry = ui::LevelEntry<Level>;
 
 // Every window class of the annotation program, once each.
 std::span<const Entry> table();
 
 // The level of a window whose class and base classes are `classes`, most
-// derived first: the first one the table names decides, so a dialog of any
-// kind comes in as a dialog. None for a window of no class in the table.
+// derived first (ui::levelInTable).
 std::optional<Level> levelOf(const std::vector<std::string>& classes);
 
 } // namespace mirovex::annotate::levels

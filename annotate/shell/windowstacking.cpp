@@ -8,15 +8,7 @@ std::optional<levels::Level> levelOfWindow(const QWidget& window) { return level
 
 std::unique_ptr<platform::Stacking> stackByLevels(QObject* parent)
 {
-    return std::make_unique<platform::Stacking>(
-        ui::levelsByClass(
-            [](const std::vector<std::string>& classes) -> std::optional<int> {
-                if (const std::optional<levels::Level> level = levels::levelOf(classes))
-                    return int(*level);
-                return std::nullopt;
-            },
-            "annotate"),
-        parent);
+    return std::make_unique<platform::Stacking>(ui::levelsByTable(levels::table(), "annotate"), parent);
 }
 
 } // namespace mirovex::annotate

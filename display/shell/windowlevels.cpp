@@ -1,6 +1,5 @@
 #include "display/shell/windowlevels.h"
 
-#include <algorithm>
 #include <array>
 
 namespace mirovex::levels {
@@ -35,14 +34,6 @@ constexpr std::array kTable{
 
 std::span<const Entry> table() { return kTable; }
 
-std::optional<Level> levelOf(const std::vector<std::string>& classes)
-{
-    for (const std::string& name : classes) {
-        const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.windowClass == name; });
-        if (it != kTable.end())
-            return it->level;
-    }
-    return std::nullopt;
-}
+std::optional<Level> levelOf(const std::vector<std::string>& classes) { return ui::levelInTable(table(), classes); }
 
 } // namespace mirovex::levels

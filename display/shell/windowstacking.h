@@ -15,9 +15,7 @@ class QWidget;
 
 namespace mirovex {
 
-// A window's class and its base classes, most derived first, as the level
-// table names them.
-std::vector<std::string> windowClasses(const QWidget& window);
+// The level of one of the program's windows by its class (ui::windowClasses).
 std::optional<levels::Level> levelOfWindow(const QWidget& window);
 
 // Stacks every top-level window of the program by its level from now on.

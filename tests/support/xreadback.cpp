@@ -168,6 +168,36 @@ bool waitUntil(std::function<bool()> cond, int timeoutMs)
     }
 }
 
+QImage steadyRoot(const QRect& rootRect)
+{
+    QImage last = grabRoot(rootRect);
+    QImage now;
+    const bool settled = waitUntil([&] {
+        QElapsedTimer pause;
+        pause.start();
+        waitUntil([&] { return pause.hasExpired(100); }, 1000);
+        now = grabRoot(rootRect);
+        const bool same = now == last;
+        last = now;
+        return same && !now.isNull();
+    }, 8000);
+    return settled ? now : QImage();
+}
+
+QString imageDifference(const QImage& want, const QImage& got, std::optional<QRgb> skip)
+{
+    const auto opaque = [](QRgb c) { return c | 0xff000000u; };
+    if (want.size() != got.size() || want.isNull())
+        return QStringLiteral("sizes %1x%2 and %3x%4").arg(want.width()).arg(want.height()).arg(got.width()).arg(got.height());
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb w = opaque(want.pixel(x, y));
+            if (w != opaque(got.pixel(x, y)) && !(skip && w == opaque(*skip)))
+                return QStringLiteral("pixel %1,%2 is %3, not %4").arg(x).arg(y).arg(hexColour(got.pixel(x, y)), hexColour(w));
+        }
+    return {};
+}
+
 }  // namespace mirovex::test
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace mirovex::test {
 
@@ -33,6 +34,15 @@ void keepShot(const QRect& rootArea, const QString& name);
 // Polls cond, handling Qt events in between, until it holds or timeoutMs has
 // passed; true when it held. cond is checked once more at the deadline.
 bool waitUntil(std::function<bool()> cond, int timeoutMs);
+
+// What the root shows of `rootRect` once two reads 100 ms apart agree: a
+// fade of the compositor, a restack or a repaint under way has ended by
+// then. Null when it never settles within 8 s.
+QImage steadyRoot(const QRect& rootRect);
+// Empty when both pictures are the same (alpha aside), else the first pixel
+// that is not, for a failure message. Pixels where `want` has the colour
+// `skip` are not compared (a backdrop that shows through a window).
+QString imageDifference(const QImage& want, const QImage& got, std::optional<QRgb> skip = std::nullopt);
 
 
 // A modal dialog that the test's input never reached is closed after

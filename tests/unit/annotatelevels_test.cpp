@@ -9,7 +9,7 @@
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/windowclasses.h"
-#include "tests/unit/testfolder.h"
+#include "tests/unit/levelchecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,9 +25,7 @@ using namespace mirovex;
 using annotate::levels::Level;
 namespace levels = annotate::levels;
 
-namespace {
-std::vector<std::string> chain(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
-} // namespace
+using test::chain;
 
 TEST(AnnotateLevels, OurWindowsStandInTheRulesOrder)
 {
@@ -41,15 +39,7 @@ TEST(AnnotateLevels, OurWindowsStandInTheRulesOrder)
         {"settings window", chain({"mirovex::annotate::TfSettings", "QWidget", "QObject"})},
         {"message box", chain({"QMessageBox", "QDialog", "QWidget", "QObject"})},
     };
-    std::optional<Level> before;
-    for (const auto& [name, classes] : order) {
-        const std::optional<Level> level = levels::levelOf(classes);
-        ASSERT_TRUE(level) << name;
-        if (before) {
-            EXPECT_LT(int(*before), int(*level)) << name;
-        }
-        before = level;
-    }
+    test::expectRisingLevels(order, levels::levelOf);
     // Beside each other: what stands in for the board in Desktop mode, the
     // toolbar's strip and tray button, the Stamps window by the settings.
     const std::vector<std::pair<const char*, const char*>> same{
@@ -83,41 +73,9 @@ TEST(AnnotateLevels, TheMostDerivedNamedClassDecides)
         EXPECT_EQ(levels::levelOf(c.classes), c.want) << c.classes.front();
 }
 
-TEST(AnnotateLevels, EachClassOnce)
-{
-    std::set<std::string_view> seen;
-    for (const levels::Entry& e : levels::table())
-        EXPECT_TRUE(seen.insert(e.windowClass).second) << e.windowClass;
-}
+TEST(AnnotateLevels, EachClassOnce) { test::expectEachClassOnce(levels::table()); }
 
 TEST(AnnotateLevels, EveryWindowTheProgramMakesHasALevel)
 {
-    // The windows of the whole program as it makes them at start, on the
-    // offscreen platform: a window class added anywhere without a level in
-    // the table fails here.
-    test::ensureGuiApp();
-    const test::TestFolder home;
-    const QString folder = settingsFolder();
-    const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
-    const ui::ModalRunner before = ui::setModalRunner([](QDialog& d) {
-        if (auto* box = qobject_cast<QMessageBox*>(&d))
-            ADD_FAILURE() << box->text().toStdString();
-        return int(QDialog::Rejected);
-    });
-    {
-        annotate::AnnotateApp app(std::nullopt, nullptr);
-        QStringList without;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Desktop)
-                continue;
-            if (!annotate::levelOfWindow(*w))
-                without << QString::fromStdString(ui::windowClasses(*w).front()) + QStringLiteral(" \"") +
-                               w->objectName() + QLatin1Char('"');
-        }
-        EXPECT_TRUE(without.isEmpty()) << without.join(QStringLiteral(", ")).toStdString();
-        QCoreApplication::sendPostedEvents();
-    }
-    ui::setModalRunner(before);
-    if (made)
-        QDir(folder).removeRecursively();
+    test::expectEveryWindowHasALevel<annotate::AnnotateApp>([](const QWidget& w) { return annotate::levelOfWindow(w).has_value(); }, std::nullopt, nullptr);
 }

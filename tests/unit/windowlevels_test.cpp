@@ -5,7 +5,7 @@
 
 #include "display/shell/startcontroller.h"
 #include "display/shell/windowstacking.h"
-#include "tests/unit/testfolder.h"
+#include "tests/unit/levelchecks.h"
 #include "common/settings/settingsfolder.h"
 #include "common/ui/dialogs.h"
 
@@ -22,9 +22,7 @@
 using namespace mirovex;
 using levels::Level;
 
-namespace {
-std::vector<std::string> chain(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
-} // namespace
+using test::chain;
 
 TEST(WindowLevels, OurWindowsStandInTheRulesOrder)
 {
@@ -42,15 +40,7 @@ TEST(WindowLevels, OurWindowsStandInTheRulesOrder)
         {"capture window", chain({"mirovex::TFsave", "QWidget", "QObject"})},
         {"message box", chain({"QMessageBox", "QDialog", "QWidget", "QObject"})},
     };
-    std::optional<Level> before;
-    for (const auto& [name, classes] : order) {
-        const std::optional<Level> level = levels::levelOf(classes);
-        ASSERT_TRUE(level) << name;
-        if (before) {
-            EXPECT_LT(int(*before), int(*level)) << name;
-        }
-        before = level;
-    }
+    test::expectRisingLevels(order, levels::levelOf);
 }
 
 TEST(WindowLevels, TheMostDerivedNamedClassDecides)
@@ -73,43 +63,9 @@ TEST(WindowLevels, TheMostDerivedNamedClassDecides)
         EXPECT_EQ(levels::levelOf(c.classes), c.want) << c.classes.front();
 }
 
-TEST(WindowLevels, EachClassOnce)
-{
-    std::set<std::string_view> seen;
-    for (const levels::Entry& e : levels::table())
-        EXPECT_TRUE(seen.insert(e.windowClass).second) << e.windowClass;
-}
+TEST(WindowLevels, EachClassOnce) { test::expectEachClassOnce(levels::table()); }
 
 TEST(WindowLevels, EveryWindowTheProgramMakesHasALevel)
 {
-    // The windows of the whole program as the start controller makes them,
-    // on the offscreen platform: a window class added anywhere without a
-    // level in the table fails here.
-    test::ensureGuiApp();
-    const test::TestFolder home;
-    // The program's settings folder is the one the first test asked for,
-    // which may be gone by now.
-    const QString folder = settingsFolder();
-    const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
-    const ui::ModalRunner before = ui::setModalRunner([](QDialog& d) {
-        if (auto* box = qobject_cast<QMessageBox*>(&d))
-            ADD_FAILURE() << box->text().toStdString();
-        return int(QDialog::Rejected);
-    });
-    {
-        StartController start(nullptr, nullptr);
-        QStringList without;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Desktop)
-                continue;
-            if (!levelOfWindow(*w))
-                without << QString::fromStdString(windowClasses(*w).front()) + QStringLiteral(" \"") + w->objectName() +
-                               QLatin1Char('"');
-        }
-        EXPECT_TRUE(without.isEmpty()) << without.join(QStringLiteral(", ")).toStdString();
-        QCoreApplication::sendPostedEvents();
-    }
-    ui::setModalRunner(before);
-    if (made)
-        QDir(folder).removeRecursively();
+    test::expectEveryWindowHasALevel<StartController>([](const QWidget& w) { return levelOfWindow(w).has_value(); }, nullptr, nullptr);
 }

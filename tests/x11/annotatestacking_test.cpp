@@ -41,32 +41,8 @@ namespace {
 
 QRect onRoot(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 
-// What the root shows of `r` once two reads 100 ms apart agree.
-QImage steady(const QRect& r)
-{
-    QImage last = grabRoot(r);
-    QImage now;
-    waitUntil([&] {
-        QTest::qWait(100);
-        now = grabRoot(r);
-        const bool same = now == last;
-        last = now;
-        return same && !now.isNull();
-    }, 8000);
-    return now;
-}
-
-QString difference(const QImage& want, const QImage& got)
-{
-    if (want.size() != got.size() || want.isNull())
-        return QStringLiteral("sizes %1x%2 and %3x%4").arg(want.width()).arg(want.height()).arg(got.width()).arg(got.height());
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if ((want.pixel(x, y) | 0xff000000u) != (got.pixel(x, y) | 0xff000000u))
-                return QStringLiteral("pixel %1,%2 is %3, without the toolbar %4")
-                    .arg(x).arg(y).arg(test::hexColour(got.pixel(x, y)), test::hexColour(want.pixel(x, y)));
-    return {};
-}
+QImage steady(const QRect& r) { return test::steadyRoot(r); }
+QString difference(const QImage& want, const QImage& got) { return test::imageDifference(want, got); }
 
 // Stand-ins for xdg-mime and xdg-email: xdg-mime answers at once, or, while
 // the FIFO `mail-gate` exists beside it, says it started and waits until

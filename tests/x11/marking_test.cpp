@@ -36,36 +36,11 @@ namespace {
 QString hex(QRgb c) { return test::hexColour(c); }
 QRgb opaque(QRgb c) { return c | 0xff000000u; }
 
-// What the root shows of `r` once two reads 100 ms apart agree: a fade of
-// the compositor, a restack or a repaint under way has ended by then.
-QImage steady(const QRect& r)
-{
-    QImage last = grabRoot(r);
-    QImage now;
-    waitUntil([&] {
-        QTest::qWait(100);
-        now = grabRoot(r);
-        const bool same = now == last;
-        last = now;
-        return same && !now.isNull();
-    }, 8000);
-    return now;
-}
+QImage steady(const QRect& r) { return test::steadyRoot(r); }
 
-// Empty when both pictures are the same, else the first pixel that is not.
 // Where the window lets the desktop beneath show (the toolbar's rounded
 // corners are cut out of it), that desktop is marked as it should be.
-QString difference(const QImage& want, const QImage& got)
-{
-    if (want.size() != got.size() || want.isNull())
-        return QStringLiteral("sizes %1x%2 and %3x%4").arg(want.width()).arg(want.height()).arg(got.width()).arg(got.height());
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (opaque(want.pixel(x, y)) != opaque(got.pixel(x, y)) && opaque(want.pixel(x, y)) != opaque(test::kPattern))
-                return QStringLiteral("pixel %1,%2 is %3, unmarked %4")
-                    .arg(x).arg(y).arg(hex(got.pixel(x, y)), hex(want.pixel(x, y)));
-    return {};
-}
+QString difference(const QImage& want, const QImage& got) { return test::imageDifference(want, got, test::kPattern); }
 
 QRect onRoot(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 
