@@ -90,6 +90,29 @@ inline void emptyBoth(const TightFolders& f)
             QFile::remove(QDir(folder).filePath(name));
 }
 
+// One refused save's stage: the presenter's earlier picture under `name` in
+// the full or the read-only folder, the full one filled up for an icon (256
+// x 256 at most, which would still fit), and what the folder holds before
+// the save. Both folders are emptied again when it goes.
+struct RefusedSave {
+    RefusedSave(const TightFolders& f, const QString& name, bool full)
+        : tight(f), folder(full ? f.full : f.readOnly), target(placeOld(f, full, name, old))
+    {
+        ready = !(full && name.endsWith(QLatin1String(".ico"))) || fillUp(folder);
+        before = entries(folder);
+    }
+    ~RefusedSave() { emptyBoth(tight); }
+    RefusedSave(const RefusedSave&) = delete;
+    RefusedSave& operator=(const RefusedSave&) = delete;
+
+    const TightFolders& tight;
+    const QByteArray old{"the presenter's earlier picture"};
+    const QString folder;
+    const QString target;
+    QStringList before;
+    bool ready = true; // false when the folder could not be filled
+};
+
 inline QByteArray contents(const QString& path)
 {
     QFile f(path);

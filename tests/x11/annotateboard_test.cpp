@@ -26,6 +26,7 @@
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
+#include "tests/support/cursorshape.h"
 #include "tests/support/desktop.h"
 #include "tests/support/settingsfiles.h"
 #include "tests/support/writegate.h"
@@ -564,23 +565,7 @@ private slots:
                                    QString::number(at(where.x(), where.y()).y()), QStringLiteral("mousedown"),
                                    QStringLiteral("1")}));
             const QCursor want = boardCursor(id);
-            const QImage wantImage = want.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-            auto matches = [&] {
-                const platform::CursorPicture* now = shown.current();
-                if (!now || now->hotspot != want.hotSpot() || now->image.size() != wantImage.size())
-                    return false;
-                const QImage nowImage = now->image.convertToFormat(QImage::Format_ARGB32);
-                for (int y = 0; y < wantImage.height(); ++y)
-                    for (int x = 0; x < wantImage.width(); ++x) {
-                        const QRgb w = wantImage.pixel(x, y), n = nowImage.pixel(x, y);
-                        const bool opaque = qAlpha(w) >= 128;
-                        if (opaque != (qAlpha(n) >= 128))
-                            return false;
-                        if (opaque && (qGray(w) < 128) != (qGray(n) < 128))
-                            return false;
-                    }
-                return true;
-            };
+            const auto matches = [&] { return test::cursorIs(shown, want); };
             QVERIFY2(test::waitUntil(matches, 5000), qPrintable(QString::number(tool)));
             // The tool's cursor stays after the release, as over the board
             // itself.

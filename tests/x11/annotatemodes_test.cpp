@@ -22,6 +22,7 @@
 #include "platform/desktopstate.h"
 #include "platform/monitors.h"
 #include "platform/systemcursor.h"
+#include "tests/support/cursorshape.h"
 #include "tests/support/desktop.h"
 #include "tests/support/settingsfiles.h"
 #include "tests/support/xreadback.h"
@@ -80,25 +81,7 @@ protected:
     }
 };
 
-// Whether the server's cursor now is `want`, by its two-colour shape.
-bool cursorIs(platform::SystemCursor& shown, const QCursor& want)
-{
-    const platform::CursorPicture* now = shown.current();
-    const QImage wantImage = want.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    if (!now || now->hotspot != want.hotSpot() || now->image.size() != wantImage.size())
-        return false;
-    const QImage nowImage = now->image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < wantImage.height(); ++y)
-        for (int x = 0; x < wantImage.width(); ++x) {
-            const QRgb w = wantImage.pixel(x, y), n = nowImage.pixel(x, y);
-            const bool opaque = qAlpha(w) >= 128;
-            if (opaque != (qAlpha(n) >= 128))
-                return false;
-            if (opaque && (qGray(w) < 128) != (qGray(n) < 128))
-                return false;
-        }
-    return true;
-}
+using test::cursorIs;
 
 bool moveTo(QPoint root)
 {

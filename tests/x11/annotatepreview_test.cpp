@@ -346,14 +346,12 @@ private slots:
             QSKIP("runs under tests/support/tightfolders.sh (ctest -R annotatepreview_refused_saveas)");
         QFETCH(QString, name);
         QFETCH(bool, full);
-        const QString folder = full ? tight->full : tight->readOnly;
-        const QByteArray old("the presenter's earlier picture");
-        const QString target = test::placeOld(*tight, full, name, old);
-        const auto cleanUp = qScopeGuard([&] { test::emptyBoth(*tight); });
-        // An icon is 256 x 256 at most, which would fit: the disk is filled.
-        if (full && name.endsWith(QLatin1String(".ico")))
-            QVERIFY(test::fillUp(folder));
-        const QStringList before = test::entries(folder);
+        const test::RefusedSave stage(*tight, name, full);
+        QVERIFY(stage.ready);
+        const QString& folder = stage.folder;
+        const QByteArray& old = stage.old;
+        const QString& target = stage.target;
+        const QStringList& before = stage.before;
 
         preview_->showPicture(test::noise({800, 600}));
         messages_.clear();
