@@ -216,6 +216,21 @@ void Stacking::pass(QWindow* showing)
     if (!c)
         return;
     const xcb_window_t root = xcb::rootWindow(c);
+    // Without a window manager nobody else stacks our windows.
+    const bool managed = [&] {
+        xcb::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, xcb::atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) == 4;
+    }();
+    const xcb_window_t showingId = showing ? xcb_window_t(showing->winId()) : XCB_WINDOW_NONE;
+    if (showingId != XCB_WINDOW_NONE && managed) {
+        // About to be mapped: one the window manager places is looked at
+        // once it has done so, by the pass its map brings.
+        xcb::Reply<xcb_get_window_attributes_reply_t> own(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, showingId), nullptr));
+        if (!own || !own->override_redirect)
+            return;
+    }
     struct Candidate {
         xcb_window_t window;
         int level;
@@ -259,14 +274,7 @@ void Stacking::pass(QWindow* showing)
         children.push_back({kids[i], QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width),
                             a->map_state == XCB_MAP_STATE_VIEWABLE, bool(a->override_redirect)});
     }
-    // Without a window manager nobody else stacks our windows.
-    const bool managed = [&] {
-        xcb::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, xcb::atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
-        return r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) == 4;
-    }();
 
-    const xcb_window_t showingId = showing ? xcb_window_t(showing->winId()) : XCB_WINDOW_NONE;
     std::vector<StackedWindow> ours;
     for (const Candidate& k : candidates) {
         xcb::Reply<xcb_get_window_attributes_reply_t> own(
@@ -284,10 +292,6 @@ void Stacking::pass(QWindow* showing)
             top == k.window ? nullptr : xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
         const auto& mapped = shown ? shown : own;
         const bool placedByUs = bool(own->override_redirect) || !managed;
-        // About to be mapped: one the window manager places is looked at
-        // once it has done so.
-        if (k.window == showingId && !placedByUs)
-            return;
         // Minimised, or not mapped by the window manager yet.
         if (mapped->map_state != XCB_MAP_STATE_VIEWABLE && k.window != showingId)
             continue;
